@@ -1,0 +1,253 @@
+#include "serialschedule.h"
+
+#include "clock.h"
+#include "diagnostics.h"
+#include "serialport.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+QSemaphore SerialSchedule::busPhase(SerialSchedule::BusPermits);
+std::atomic<bool> SerialSchedule::busBusy{false};
+quint16 SerialSchedule::lockTimeout = 0;
+quint16 SerialSchedule::stopTimeout = 0;
+quint32 SerialSchedule::replyTimeout = 1000;
+
+SerialSchedule::SerialSchedule(SerialPort *port)
+    : port(port)
+    , txBuffer(new quint8[128]())
+    , rxBuffer(new quint8[128]())
+{
+    lockTimeout = quint16(2 * port->readTimeout());
+    stopTimeout = quint16(4 * port->readTimeout());
+}
+
+SerialSchedule::~SerialSchedule()
+{
+    writeDiagnostic(QStringLiteral("\n ~SerialSchedule() begin"));
+    waitFinished();
+    delete[] txBuffer;
+    delete[] rxBuffer;
+    writeDiagnostic(QStringLiteral("\n ~SerialSchedule() end"));
+}
+
+void SerialSchedule::sysMessage(const QString &text)
+{
+    emit hasSysMes(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy (hh:mm:ss:zzz) "))
+                   + text + u'\n');
+}
+
+int SerialSchedule::sendPacket(quint16 txLength, const quint8 *tx, quint16 replySize, quint32 expectedCount)
+{
+    if (mode == SLAVE) {
+        sysMessage(QStringLiteral("Ошибка: невозможно отослать команду, режим SLAVE"));
+        return statusCode = -5;
+    }
+    if (!port->isOpen()) {
+        sysMessage(QStringLiteral("Ошибка: порт не открыт"));
+        return statusCode = -3;
+    }
+    if (!busPhase.tryAcquire(BusPermits, lockTimeout)) {
+        sysMessage(QStringLiteral("Ошибка: таймаут записи в порт %1 мс").arg(lockTimeout));
+        writeDiagnostic(QStringLiteral("SerialSchedule Ошибка: таймаут записи в порт\n"));
+        return statusCode = -8;
+    }
+    // Holding all four permits means no thread of any link touches the bus or these
+    // buffers now: this link's own thread is past its last transaction.
+    if (txCapacity < txLength) {
+        delete[] txBuffer;
+        txBuffer = new quint8[txLength]();
+        txCapacity = txLength;
+    }
+    this->txLength = txLength;
+    std::memcpy(txBuffer, tx, txLength);
+    // One spare slot: a reply start may open the slot after the last expected one.
+    const quint32 needed = quint32(replySize) * (expectedCount + 1);
+    if (rxCapacity < needed) {
+        delete[] rxBuffer;
+        rxBuffer = new quint8[needed]();
+        rxCapacity = quint16(needed);
+    }
+    this->replySize = replySize;
+    statusCode = 1;
+    this->expectedCount = expectedCount;
+    busPhase.release(1);
+
+    bool startThread = false;
+    {
+        QMutexLocker lock(&handOver);
+        pending = true;
+        startThread = !threadActive;
+        threadActive = true;
+    }
+    if (startThread) {
+        // The thread may still be leaving run() after deciding to end: let it finish
+        // before starting it again, so the request cannot be missed.
+        wait();
+        start(priority);
+    }
+    return 1;
+}
+
+void SerialSchedule::run()
+{
+    for (;;) {
+        {
+            QMutexLocker lock(&handOver);
+            if (!pending) {
+                threadActive = false;
+                return;
+            }
+            pending = false;
+        }
+        if (!port->isOpen()) {
+            sysMessage(QStringLiteral("Ошибка: порт не открыт"));
+            statusCode = -11;
+            releaseBus();
+        } else if (mode == MASTER) {
+            transaction();
+        } else {
+            releaseBus();
+        }
+    }
+}
+
+void SerialSchedule::transaction()
+{
+    statusCode = 1;
+    busBusy = true;
+    port->clearBuffers();
+    const qint8 written = qint8(port->write(txBuffer, txLength));
+    if (written != txLength) {
+        sysMessage(QStringLiteral("Ошибка: послано %1 байт (корректно %2 байт)").arg(written).arg(txLength));
+        statusCode = -5;
+        processReply(nullptr, 0, 0, expectedCount);
+        releaseBus();
+        return;
+    }
+    statusCode = 1;
+    busPhase.release(1);
+
+    quint32 received = 0;
+    quint32 missing = 0;
+    rxPos = 0;
+    std::memset(rxBuffer, 0, rxCapacity);
+    const quint32 start = platform::msClock();
+    while (received + missing != expectedCount) {
+        readStep(received, missing);
+        if (platform::msClock() - start > replyTimeout)
+            missing = expectedCount - received;
+    }
+    busPhase.release(1);
+
+    if (received > 0)
+        processReply(rxBuffer, replySize, received, expectedCount);
+    else
+        processReply(nullptr, 0, 0, expectedCount);
+    releaseBus();
+}
+
+void SerialSchedule::releaseBus()
+{
+    busBusy = false;
+    // Nobody takes permits while fewer than four are free, so this cannot race.
+    busPhase.release(BusPermits - busPhase.available());
+}
+
+void SerialSchedule::waitStopped()
+{
+    if (!isRunning())
+        return;
+    stopLock.acquire();
+    wait(stopTimeout);
+    stopLock.release();
+}
+
+void SerialSchedule::waitFinished()
+{
+    waitStopped();
+    wait();
+}
+
+int SerialSchedule::applyPortSetting(bool accepted, const QString &success, const QString &failure,
+                                     int failureCode)
+{
+    if (!accepted) {
+        sysMessage(failure);
+        return statusCode = failureCode;
+    }
+    if (!success.isEmpty())
+        sysMessage(success);
+    return statusCode = 1;
+}
+
+int SerialSchedule::setReadTimeout(int ms)
+{
+    waitFinished();
+    const bool accepted = port->setReadTimeout(ms);
+    if (accepted)
+        lockTimeout = quint16(2 * ms);
+    return applyPortSetting(
+        accepted,
+        QStringLiteral("Установлено предельное время ожидания ответного сообщения (чтение из COM порта) %1 мс").arg(ms),
+        QStringLiteral("Ошибка: невозможно установиьт предельное время ожидания ответного сообщения (чтение из COM порта) %1 мс").arg(ms),
+        -10);
+}
+
+int SerialSchedule::setWriteTimeout(int ms)
+{
+    waitFinished();
+    return applyPortSetting(
+        port->setWriteTimeout(ms),
+        QStringLiteral("Установлено предельное время передачи сообщения (запись в COM порт) %1 мс").arg(ms),
+        QStringLiteral("Ошибка: невозможно установиьт предельное время передачи сообщения (запись в COM порт) %1 мс").arg(ms),
+        -9);
+}
+
+int SerialSchedule::setBaudRate(int bitsPerSecond)
+{
+    waitFinished();
+    return applyPortSetting(port->setBaudRate(bitsPerSecond),
+                            QStringLiteral("Установлена скорость %1 бит/с").arg(bitsPerSecond),
+                            QStringLiteral("Ошибка: невозможно установиьт скорость %1 бит/с").arg(bitsPerSecond),
+                            -4);
+}
+
+int SerialSchedule::openPort(const QString &name)
+{
+    waitFinished();
+    return applyPortSetting(port->open(name), QString(),
+                            QStringLiteral("Ошибка: невозможно открыть порт %1").arg(name), -11);
+}
+
+bool SerialSchedule::isPortOpen() const
+{
+    return port->isOpen();
+}
+
+QString SerialSchedule::portName() const
+{
+    return port->name();
+}
+
+int SerialSchedule::baudRate() const
+{
+    return port->baudRate();
+}
+
+int SerialSchedule::readTimeout() const
+{
+    return port->readTimeout();
+}
+
+int SerialSchedule::writeTimeout() const
+{
+    return port->writeTimeout();
+}
+
+void SerialSchedule::setMode(e_mode newMode)
+{
+    mode = newMode;
+    emit linkMaster(newMode == MASTER);
+}

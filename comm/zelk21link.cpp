@@ -1,0 +1,118 @@
+#include "zelk21link.h"
+
+#include "diagnostics.h"
+#include "serialport.h"
+
+#include <cstring>
+
+namespace {
+
+struct DecodeErrorText
+{
+    int code;
+    const char *message;
+    const char *diagnostic;
+};
+
+const DecodeErrorText decodeErrorTexts[] = {
+    {-1, "Ошибка: неверный размер пакета", "ZELK21Link неверный размер пакета\n"},
+    {-2, "Ошибка: биты 8 и 7 пакета подтверждения не взведены",
+     "ZELK21Link биты 8 и 7 пакета подтверждения не взведены\n"},
+    {-3, "Ошибка: старший бит не занулен", "ZELK21Link старший бит не занулен\n"},
+    {-4, "Ошибка: неверная контрольная сумма", "ZELK21Link неверная контрольная сумма\n"},
+};
+
+} // namespace
+
+ZELK21Link::ZELK21Link(SerialPort *port)
+    : SerialSchedule(port)
+{
+    registerZelk21PacketTypes();
+}
+
+ZELK21Link::~ZELK21Link()
+{
+    writeDiagnostic(QStringLiteral("\n ~ZELK21Link() begin"));
+    // The thread calls into this object until its transaction ends: never leave early.
+    waitFinished();
+    writeDiagnostic(QStringLiteral("\n ~ZELK21Link() end"));
+}
+
+qint8 ZELK21Link::sendCommandPacket(ZELK21DataPacket dataPacket)
+{
+    if (!isMaster())
+        return 0;
+    dataPacket.encodeFrame(frameBuffer);
+    return qint8(sendPacket(ZELK21DataPacket::FrameSize, frameBuffer, ZELK21DataPacket::WireSize,
+                            dataPacket.expectedReplies));
+}
+
+void ZELK21Link::placeReplyByte(quint8 *buffer, quint32 &rxPos, quint32 &received, quint16 slotSize)
+{
+    if (slotSize == 0)
+        return;
+    const quint8 byte = buffer[rxPos];
+    if (rxPos == quint32(slotSize) * received) {
+        if (isReplyStart(byte))
+            ++rxPos;
+        return;
+    }
+    ++rxPos;
+    received = rxPos / slotSize;
+    if (byte < 0x80)
+        return;
+    const quint32 slotStart = quint32(slotSize) * received;
+    if (isReplyStart(byte)) {
+        buffer[slotStart] = byte;
+        rxPos = slotStart + 1;
+    } else {
+        rxPos = slotStart;
+    }
+}
+
+void ZELK21Link::readStep(quint32 &received, quint32 &missing)
+{
+    if (port->read(rxBuffer + rxPos, 1) <= 0) {
+        missing = expectedCount - received;
+        return;
+    }
+    placeReplyByte(rxBuffer, rxPos, received, replySize);
+}
+
+void ZELK21Link::processReply(const quint8 *replies, quint16 replySize, quint32 received,
+                              quint32 expectedCount)
+{
+    requestPacket.decodeFrame(txBuffer, txLength);
+    if (received == 0) {
+        if (requestPacket.address.addressControl & ZELK21DestAddressPacket::SubL)
+            requestPacket.makeNoAnswerPathReply(ZELK21DataPacket::NoAnswerReply);
+        else
+            requestPacket.makeNoAnswerReply(requestPacket.address.address0, ZELK21DataPacket::NoAnswerReply);
+        emit replyPacketReceived(requestPacket, 0, expectedCount);
+        return;
+    }
+    for (quint32 i = 0; i < received; ++i) {
+        std::memcpy(decodeBuffer, replies + i * replySize, qMin<quint16>(replySize, sizeof decodeBuffer));
+        const int code = replyPacket.decode(decodeBuffer, replySize);
+        if (code < 0) {
+            writeDiagnostic(QStringLiteral("ZELK21Link Ошибка %1 дешифрования пакета, номер пакета %2\n")
+                                .arg(code)
+                                .arg(i));
+            reportDecodeError(code);
+            continue;
+        }
+        replyPacket.setAddress(requestPacket.address);
+        emit replyPacketReceived(replyPacket, i + 1, expectedCount);
+    }
+}
+
+void ZELK21Link::reportDecodeError(int code)
+{
+    for (const DecodeErrorText &text : decodeErrorTexts) {
+        if (text.code == code) {
+            sysMessage(QString::fromUtf8(text.message));
+            writeDiagnostic(QString::fromUtf8(text.diagnostic));
+            return;
+        }
+    }
+}
