@@ -5,6 +5,7 @@
 #include "serialport.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 
 #include <cstring>
 
@@ -80,6 +81,7 @@ int SerialSchedule::sendPacket(quint16 txLength, const quint8 *tx, quint16 reply
         pending = true;
         startThread = !threadActive;
         threadActive = true;
+        handedOver.wakeOne();
     }
     if (startThread) {
         // The thread may still be leaving run() after deciding to end: let it finish
@@ -95,6 +97,9 @@ void SerialSchedule::run()
     for (;;) {
         {
             QMutexLocker lock(&handOver);
+            QDeadlineTimer idle(IdleLingerMs);
+            while (!pending && !stopRequested && !idle.hasExpired())
+                handedOver.wait(&handOver, idle);
             if (!pending) {
                 threadActive = false;
                 return;
@@ -155,19 +160,29 @@ void SerialSchedule::releaseBus()
     busPhase.release(BusPermits - busPhase.available());
 }
 
+void SerialSchedule::setStopRequested(bool stop)
+{
+    QMutexLocker lock(&handOver);
+    stopRequested = stop;
+    handedOver.wakeOne();
+}
+
 void SerialSchedule::waitStopped()
 {
     if (!isRunning())
         return;
     stopLock.acquire();
+    setStopRequested(true);
     wait(stopTimeout);
+    setStopRequested(false);
     stopLock.release();
 }
 
 void SerialSchedule::waitFinished()
 {
-    waitStopped();
+    setStopRequested(true);
     wait();
+    setStopRequested(false);
 }
 
 int SerialSchedule::applyPortSetting(bool accepted, const QString &success, const QString &failure,

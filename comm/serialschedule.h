@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -70,6 +71,9 @@ public:
     static quint32 replyTimeout;
 
     static constexpr int BusPermits = 4;
+    // How long an idle link thread waits for the next request before it ends, so that
+    // steady polling does not start a thread for every transaction.
+    static constexpr int IdleLingerMs = 500;
 
 signals:
     void linkMaster(bool master);
@@ -107,10 +111,15 @@ private:
     // A setter's frame: stops the thread, runs the port call, reports the outcome.
     int applyPortSetting(bool accepted, const QString &success, const QString &failure, int failureCode);
 
+    // Makes an idle thread end at once instead of lingering; for the waits.
+    void setStopRequested(bool stop);
+
     // The hand-over to this link's own thread: `pending` marks a stored request that
     // only this link's thread may carry out; `threadActive` is true from the start of
     // the thread until it has decided to end with nothing pending.
     QMutex handOver;
+    QWaitCondition handedOver;
     bool pending = false;
     bool threadActive = false;
+    bool stopRequested = false;
 };

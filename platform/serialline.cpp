@@ -57,14 +57,14 @@ void setFlag(tcflag_t &flags, tcflag_t bits, bool on)
     flags = on ? (flags | bits) : (flags & ~bits);
 }
 
-quint64 lineErrorCount(int fd)
+bool lineErrorCount(int fd, quint64 &count)
 {
     serial_icounter_struct counters{};
-    // Pseudo-terminals and some adapters keep no counters: then no error is ever pending.
     if (ioctl(fd, TIOCGICOUNT, &counters) != 0)
-        return 0;
-    return quint64(counters.frame) + quint64(counters.overrun) + quint64(counters.parity)
-           + quint64(counters.brk) + quint64(counters.buf_overrun);
+        return false;
+    count = quint64(counters.frame) + quint64(counters.overrun) + quint64(counters.parity)
+            + quint64(counters.brk) + quint64(counters.buf_overrun);
+    return true;
 }
 
 // Milliseconds left until `deadline` of msClock(); -1 (no limit) when `limited` is false.
@@ -102,7 +102,8 @@ bool SerialLine::open(const QString &portName)
     ioctl(handle, TIOCEXCL);
     fd = handle;
     timeouts = LineTimeouts();
-    errorCount = lineErrorCount(fd);
+    // Pseudo-terminals and some adapters keep no counters: then no error is ever pending.
+    hasErrorCounters = lineErrorCount(fd, errorCount);
     return true;
 }
 
@@ -247,9 +248,9 @@ bool SerialLine::clearRts()
 
 bool SerialLine::takeLineErrors()
 {
-    if (!isOpen())
+    quint64 count = 0;
+    if (!isOpen() || !hasErrorCounters || !lineErrorCount(fd, count))
         return false;
-    const quint64 count = lineErrorCount(fd);
     const bool pending = count != errorCount;
     errorCount = count;
     return pending;

@@ -73,6 +73,7 @@ private:
     int fd = -1;
     LineTimeouts timeouts;
     quint64 errorCount = 0;
+    bool hasErrorCounters = false;
 };
 
 } // namespace platform

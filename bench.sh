@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the project and runs every benchmark; each prints its own figures.
+set -euo pipefail
+cd "$(dirname "$0")"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target bench_link
+export QT_QPA_PLATFORM=offscreen
+./build/bench/bench_link

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the panel and runs every test: a plain build, then one under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then each fuzz target for a short while.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ make qtbase5-dev qt5-style-plugins libsqlite3-dev clang libclang-rt-14-dev)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLINE_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINE_FUZZ=ON
+  cmake --build build-fuzz -j "$jobs"
+  mkdir -p build-fuzz/corpus
+  pids=()
+  for target in build-fuzz/fuzz/fuzz_*; do
+    [[ -f "$target" && -x "$target" ]] || continue
+    name=$(basename "$target")
+    mkdir -p "build-fuzz/corpus/$name"
+    "$target" -max_total_time=30 -print_final_stats=0 "build-fuzz/corpus/$name" \
+      >"build-fuzz/$name.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  if ((failed)); then
+    tail -n 40 build-fuzz/fuzz_*.log
+    echo "fuzzing found a crash" >&2
+    exit 1
+  fi
+  echo "fuzzing: no crash in 30 s per target"
+fi

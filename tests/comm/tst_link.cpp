@@ -1,0 +1,422 @@
+// Link threads against the simulated controller on a real pseudo-terminal.
+#include "k730simulator.h"
+#include "serialport.h"
+#include "zelk21link.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(K730Simulator::Fault)
+
+namespace {
+
+using Fault = K730Simulator::Fault;
+
+ZELK21DataPacket request(quint8 addressControl, quint8 code, quint8 index, bool write = false)
+{
+    ZELK21DataPacket packet;
+    packet.address.addressControl = addressControl;
+    packet.address.address0 = 1;
+    packet.dataControl = write ? ZELK21DataPacket::WTS : 0;
+    packet.ao = 31;
+    packet.code = code;
+    packet.index = index;
+    return packet;
+}
+
+// Collects what the process writes to standard error while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        file.open();
+        fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        dup2(file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        file.seek(0);
+        return QString::fromUtf8(file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        saved = -1;
+    }
+    QTemporaryFile file;
+    int saved = -1;
+};
+
+} // namespace
+
+class TestLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void oneValidReply();
+    void writeStoresAndConfirms();
+    void silence_data();
+    void silence();
+    void serviceReplyWithBadChecksum();
+    void noiseBeforeReply_data();
+    void noiseBeforeReply();
+    void strayHighByteDropsPartialReply();
+    void neverCompletingStreamIsCutOff();
+    void busHeldLongerThanLockTimeout();
+    void readTimeoutSetsLockTimeoutOfEveryLink();
+    void refusedWriteStillFreesBus();
+    void slaveModeSendsNothing();
+    void closedPortRefusesRequest();
+    void manyLinksUnderRandomFaults();
+
+private:
+    // Waits until every link thread is done and its queued replies are delivered.
+    void settle(std::initializer_list<ZELK21Link *> links);
+
+    QTemporaryDir prefix;
+    K730Simulator *simulator = nullptr;
+    SerialPort *port = nullptr;
+};
+
+void TestLink::initTestCase()
+{
+    QVERIFY(prefix.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(prefix.path()));
+    qRegisterMetaType<ZELK21DataPacket>("ZELK21DataPacket");
+}
+
+void TestLink::init()
+{
+    simulator = new K730Simulator;
+    QVERIFY(simulator->start());
+    QVERIFY(simulator->line().linkAsPort(QStringLiteral("COM1")));
+    port = new SerialPort(QStringLiteral("COM1"));
+    QVERIFY(port->isOpen());
+    QVERIFY(port->setReadTimeout(70));
+}
+
+void TestLink::cleanup()
+{
+    delete port;
+    port = nullptr;
+    delete simulator;
+    simulator = nullptr;
+    QCOMPARE(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits);
+    QVERIFY(!SerialSchedule::busBusy);
+}
+
+void TestLink::settle(std::initializer_list<ZELK21Link *> links)
+{
+    // An idle link thread lingers for the next request; waitStopped sends it off.
+    for (ZELK21Link *link : links)
+        QTRY_VERIFY_WITH_TIMEOUT((link->waitStopped(), !link->isRunning()), 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits);
+}
+
+void TestLink::oneValidReply()
+{
+    simulator->setValue(1, 0x40, 0, {0xD2, 0x04, 0x00, 0x01});
+    simulator->setStatus(1, 0x02);
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+
+    QCOMPARE(link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
+    settle({&link});
+
+    QCOMPARE(replies.count(), 1);
+    const auto reply = replies.at(0).at(0).value<ZELK21DataPacket>();
+    QCOMPARE(replies.at(0).at(1).toUInt(), 1u);
+    QCOMPARE(replies.at(0).at(2).toUInt(), 1u);
+    QCOMPARE(reply.dataControl, quint8(0xC4));
+    QCOMPARE(reply.ao, quint8(1));
+    QCOMPARE(reply.code, quint8(0x40));
+    QCOMPARE(reply.status, quint8(0x02));
+    QCOMPARE(reply.value(), 123.4);
+    QCOMPARE(reply.replyFlag, quint8(0));
+    QCOMPARE(reply.expectedReplies, quint8(0));
+    // The reply carries the request's address block as it went on the wire.
+    QCOMPARE(reply.address.addressControl, quint8(0x88));
+    QCOMPARE(reply.address.address0, quint8(1));
+    QCOMPARE(link.status(), 1);
+}
+
+void TestLink::writeStoresAndConfirms()
+{
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+    ZELK21DataPacket write = request(ZELK21DestAddressPacket::Time, 0x90, 0x01, true);
+    write.setValue(-1.5, 1);
+
+    QCOMPARE(link.sendCommandPacket(write), qint8(1));
+    settle({&link});
+
+    QCOMPARE(simulator->frames().value(0).toHex(' '),
+             QByteArray("88 01 00 00 00 65 c1 1f 00 10 01 00 71 7f 7f 01 39 5f"));
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().value(), -1.5);
+}
+
+void TestLink::silence_data()
+{
+    QTest::addColumn<quint8>("addressControl");
+    QTest::addColumn<quint8>("dataControl");
+    QTest::addColumn<quint8>("code");
+    QTest::addColumn<quint8>("status");
+
+    QTest::newRow("plain request") << quint8(ZELK21DestAddressPacket::Time) << quint8(0xC4) << quint8(0x40)
+                                   << quint8(0x80);
+    QTest::newRow("path request") << quint8(ZELK21DestAddressPacket::Time | ZELK21DestAddressPacket::SubL)
+                                  << quint8(0xE4) << quint8(0x1E) << quint8(0);
+}
+
+void TestLink::silence()
+{
+    QFETCH(quint8, addressControl);
+    QFETCH(quint8, dataControl);
+    QFETCH(quint8, code);
+    QFETCH(quint8, status);
+    simulator->setSilent(true);
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+
+    QCOMPARE(link.sendCommandPacket(request(addressControl, 0x40, 0x03)), qint8(1));
+    settle({&link});
+
+    QCOMPARE(replies.count(), 1);
+    const auto reply = replies.at(0).at(0).value<ZELK21DataPacket>();
+    QCOMPARE(replies.at(0).at(1).toUInt(), 0u);
+    QCOMPARE(reply.replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+    QCOMPARE(reply.dataControl, dataControl);
+    QCOMPARE(reply.code, code);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.ao, quint8(1));
+    QCOMPARE(reply.rawValue(), 0u);
+}
+
+void TestLink::serviceReplyWithBadChecksum()
+{
+    simulator->injectFault(Fault::BadServicePacket);
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+    StderrCapture diagnostics;
+
+    QCOMPARE(link.sendCommandPacket(request(ZELK21DestAddressPacket::Time | ZELK21DestAddressPacket::MD, 0x40, 0)),
+             qint8(1));
+    settle({&link});
+
+    QVERIFY(diagnostics.text().contains(
+        QStringLiteral("ZELK21Link Ошибка -4 дешифрования пакета, номер пакета 0\n")));
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.at(0).at(0).toString().endsWith(QStringLiteral(") Ошибка: неверная контрольная сумма\n")));
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(1).toUInt(), 2u);
+    QCOMPARE(replies.at(0).at(2).toUInt(), 2u);
+}
+
+void TestLink::noiseBeforeReply_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("garbage") << Fault::GarbageBefore;
+    QTest::newRow("echoed request") << Fault::EchoRequest;
+}
+
+void TestLink::noiseBeforeReply()
+{
+    QFETCH(Fault, fault);
+    simulator->setValue(1, 0x21, 0x02, {7, 0, 0, 0});
+    simulator->injectFault(fault);
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+
+    link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x21, 0x02));
+    settle({&link});
+
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(1).toUInt(), 1u);
+    QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().value(), 7.0);
+}
+
+void TestLink::strayHighByteDropsPartialReply()
+{
+    simulator->setValue(1, 0x21, 0x02, {9, 0, 0, 0});
+    simulator->injectFault(Fault::BrokenReply);
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+
+    link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x21, 0x02));
+    settle({&link});
+
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(1).toUInt(), 1u);
+    QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().value(), 9.0);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestLink::neverCompletingStreamIsCutOff()
+{
+    simulator->setStreamMs(3000);
+    simulator->injectFault(Fault::EndlessStream);
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+
+    link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0));
+    // The stream would last three seconds; the collection gives up after one.
+    QVERIFY(replies.wait(2500));
+    settle({&link});
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(1).toUInt(), 0u);
+}
+
+void TestLink::busHeldLongerThanLockTimeout()
+{
+    simulator->setStreamMs(1500);
+    simulator->injectFault(Fault::EndlessStream);
+    ZELK21Link holder(port);
+    ZELK21Link other(port);
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
+    QSignalSpy messages(&other, &ZELK21Link::hasSysMes);
+    QSignalSpy otherReplies(&other, &ZELK21Link::replyPacketReceived);
+
+    QCOMPARE(holder.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
+    QCOMPARE(other.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 1)), qint8(-8));
+
+    QCOMPARE(other.status(), -8);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.at(0).at(0).toString().endsWith(QStringLiteral(") Ошибка: таймаут записи в порт 140 мс\n")));
+    settle({&holder, &other});
+    QCOMPARE(otherReplies.count(), 0);
+}
+
+void TestLink::readTimeoutSetsLockTimeoutOfEveryLink()
+{
+    port->setReadTimeout(50);
+    ZELK21Link first(port);
+    ZELK21Link second(port);
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(100));
+    QCOMPARE(SerialSchedule::stopTimeout, quint16(200));
+    QSignalSpy messages(&second, &ZELK21Link::hasSysMes);
+
+    QCOMPARE(second.setReadTimeout(70), 1);
+
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
+    QCOMPARE(SerialSchedule::stopTimeout, quint16(200));
+    QCOMPARE(first.readTimeout(), 70);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.at(0).at(0).toString().contains(
+        QStringLiteral("Установлено предельное время ожидания ответного сообщения (чтение из COM порта) 70 мс")));
+}
+
+void TestLink::refusedWriteStillFreesBus()
+{
+    ZELK21Link link(port);
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+    // With the far end gone the port refuses every write.
+    simulator->stop();
+
+    QCOMPARE(link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
+    settle({&link});
+
+    QCOMPARE(link.status(), -5);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.at(0).at(0).toString().endsWith(QStringLiteral(") Ошибка: послано -1 байт (корректно 18 байт)\n")));
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(1).toUInt(), 0u);
+    QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+}
+
+void TestLink::slaveModeSendsNothing()
+{
+    ZELK21Link link(port);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+    QSignalSpy master(&link, &ZELK21Link::linkMaster);
+    link.setMode(SerialSchedule::SLAVE);
+
+    QCOMPARE(link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(0));
+    const quint8 frame[ZELK21DataPacket::FrameSize] = {};
+    QCOMPARE(link.sendPacket(sizeof frame, frame, 12, 1), -5);
+
+    QCOMPARE(master.count(), 1);
+    QCOMPARE(master.at(0).at(0).toBool(), false);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.at(0).at(0).toString().endsWith(QStringLiteral(") Ошибка: невозможно отослать команду, режим SLAVE\n")));
+    QTest::qWait(50);
+    QCOMPARE(simulator->requestCount(), quint64(0));
+}
+
+void TestLink::closedPortRefusesRequest()
+{
+    SerialPort closed;
+    ZELK21Link link(&closed);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+
+    QCOMPARE(link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(-3));
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.at(0).at(0).toString().endsWith(QStringLiteral(") Ошибка: порт не открыт\n")));
+}
+
+void TestLink::manyLinksUnderRandomFaults()
+{
+    port->setReadTimeout(10);
+    K730Simulator::RandomFaults faults;
+    faults.dropRate = 0.05;
+    faults.garbleRate = 0.05;
+    faults.delayRate = 0.2;
+    faults.maxDelayMs = 4;
+    faults.seed = 7;
+    simulator->setRandomFaults(faults);
+
+    ZELK21Link a(port), b(port), c(port);
+    ZELK21Link *links[] = {&a, &b, &c};
+    // Every request the bus took ends in exactly one outcome: a reply, a no-answer
+    // reply, or a reported damaged reply.
+    int outcomes = 0;
+    int decodeErrors = 0;
+    for (ZELK21Link *link : links) {
+        connect(link, &ZELK21Link::replyPacketReceived, this, [&outcomes] { ++outcomes; });
+        connect(link, &ZELK21Link::hasSysMes, this, [&](const QString &text) {
+            if (text.contains(QStringLiteral("неверная контрольная сумма")))
+                ++decodeErrors;
+        });
+    }
+
+    const int total = 3000;
+    int accepted = 0;
+    for (int i = 0; i < total; ++i) {
+        const int result = links[i % 3]->sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, quint8(i % 100)));
+        QVERIFY2(result == 1 || result == -8, qPrintable(QString::number(result)));
+        accepted += result == 1;
+        QCoreApplication::processEvents();
+    }
+    settle({&a, &b, &c});
+
+    QVERIFY(accepted > total / 2);
+    QCOMPARE(outcomes + decodeErrors, accepted);
+    QCOMPARE(simulator->requestCount(), quint64(accepted));
+    QVERIFY(!SerialSchedule::busBusy);
+}
+
+QTEST_GUILESS_MAIN(TestLink)
+#include "tst_link.moc"

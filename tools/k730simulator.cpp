@@ -1,0 +1,364 @@
+#include "k730simulator.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+quint64 nowNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return quint64(now.tv_sec) * 1000000000u + quint64(now.tv_nsec);
+}
+
+quint16 keyOf(quint8 code, quint8 index)
+{
+    return quint16(code << 8 | index);
+}
+
+bool isAddressStart(quint8 byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+} // namespace
+
+K730Simulator::K730Simulator()
+{
+    devices[1] = Device();
+}
+
+K730Simulator::~K730Simulator()
+{
+    stop();
+}
+
+bool K730Simulator::start()
+{
+    stop();
+    if (!terminal.open() || pipe2(wakePipe, O_CLOEXEC) != 0)
+        return false;
+    running = true;
+    worker = std::thread(&K730Simulator::serve, this);
+    return true;
+}
+
+void K730Simulator::stop()
+{
+    if (worker.joinable()) {
+        running = false;
+        const char wake = 1;
+        (void)::write(wakePipe[1], &wake, 1);
+        worker.join();
+    }
+    for (int &fd : wakePipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    terminal.close();
+}
+
+void K730Simulator::addDevice(quint8 address)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    devices.emplace(address, Device());
+}
+
+void K730Simulator::removeDevice(quint8 address)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    devices.erase(address);
+}
+
+void K730Simulator::setStatus(quint8 address, quint8 status)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    devices[address].status = status;
+}
+
+void K730Simulator::setValue(quint8 address, quint8 code, quint8 index, const std::array<quint8, 4> &data)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    devices[address].values[keyOf(code, index)] = data;
+}
+
+std::array<quint8, 4> K730Simulator::value(quint8 address, quint8 code, quint8 index) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const auto device = devices.find(address);
+    if (device == devices.end())
+        return {};
+    const auto found = device->second.values.find(keyOf(code, index));
+    return found == device->second.values.end() ? std::array<quint8, 4>{} : found->second;
+}
+
+void K730Simulator::injectFault(Fault fault, int count)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (int i = 0; i < count; ++i)
+        faults.push_back(fault);
+}
+
+void K730Simulator::setSilent(bool on)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    silent = on;
+}
+
+void K730Simulator::setRandomFaults(const RandomFaults &chosen)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    randomFaults = chosen;
+    random.seed(chosen.seed);
+}
+
+void K730Simulator::setLateReplyMs(int ms)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    lateReplyMs = ms;
+}
+
+void K730Simulator::setStreamMs(int ms)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    streamMs = ms;
+}
+
+void K730Simulator::setPaced(bool on)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    paced = on;
+}
+
+QList<QByteArray> K730Simulator::frames() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return received;
+}
+
+void K730Simulator::clearFrames()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    received.clear();
+}
+
+void K730Simulator::serve()
+{
+    // Pacing sleeps to byte times of under 100 us: the default 50 us timer slack would
+    // stretch every one of them.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    QByteArray pending;
+    quint64 frameStartNs = 0;
+    while (running) {
+        pollfd fds[2] = {{terminal.masterFd(), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        char chunk[512];
+        const ssize_t got = ::read(terminal.masterFd(), chunk, sizeof chunk);
+        if (got <= 0)
+            continue;
+        if (pending.isEmpty())
+            frameStartNs = nowNs();
+        pending.append(chunk, int(got));
+
+        for (;;) {
+            int start = 0;
+            while (start < pending.size() && !isAddressStart(quint8(pending.at(start))))
+                ++start;
+            pending.remove(0, start);
+            if (pending.size() < ZELK21DataPacket::FrameSize)
+                break;
+            ZELK21DataPacket request;
+            const QByteArray frame = pending.left(ZELK21DataPacket::FrameSize);
+            if (request.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()), quint16(frame.size()))
+                == ZELK21DataPacket::FrameSize) {
+                pending.remove(0, ZELK21DataPacket::FrameSize);
+                handleFrame(frame, frameStartNs);
+                frameStartNs = nowNs();
+            } else {
+                pending.remove(0, 1);
+            }
+        }
+    }
+}
+
+bool K730Simulator::takeFault(Fault &fault)
+{
+    if (faults.empty())
+        return false;
+    fault = faults.front();
+    faults.pop_front();
+    return true;
+}
+
+void K730Simulator::handleFrame(const QByteArray &frame, quint64 firstByteNs)
+{
+    ++requests;
+    ZELK21DataPacket request;
+    request.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()), quint16(frame.size()));
+
+    bool haveFault = false;
+    Fault fault = Fault::MissOne;
+    int delayMs = 0;
+    bool drop = false;
+    bool garble = false;
+    bool pace = false;
+    QByteArray reply;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        received.append(frame);
+        pace = paced;
+        haveFault = takeFault(fault);
+        if (!haveFault) {
+            std::uniform_real_distribution<double> chance(0, 1);
+            drop = chance(random) < randomFaults.dropRate;
+            garble = chance(random) < randomFaults.garbleRate;
+            if (chance(random) < randomFaults.delayRate && randomFaults.maxDelayMs > 0)
+                delayMs = std::uniform_int_distribution<int>(0, randomFaults.maxDelayMs)(random);
+        }
+        if (haveFault && fault == Fault::LateReply)
+            delayMs = lateReplyMs;
+        drop = drop || silent || (haveFault && fault == Fault::MissOne);
+
+        const quint8 address = request.address.address0;
+        const auto device = devices.find(address);
+        if (device == devices.end())
+            drop = true;
+        if (!drop) {
+            if (request.dataControl & ZELK21DataPacket::WTS)
+                device->second.values[keyOf(request.code, request.index)] = {request.data0, request.data1,
+                                                                             request.data2, request.data3};
+            const bool path = request.address.addressControl & ZELK21DestAddressPacket::SubL;
+            if (request.address.addressControl & ZELK21DestAddressPacket::MD) {
+                QByteArray service = replyFor(request, address, ZELK21DataPacket::CS | ZELK21DataPacket::SD);
+                if (haveFault && fault == Fault::BadServicePacket)
+                    service[11] = char(service.at(11) ^ 0x01);
+                reply += service;
+            }
+            QByteArray confirmation =
+                replyFor(request, address, ZELK21DataPacket::CS | (path ? ZELK21DataPacket::SubL : 0));
+            if (garble || (haveFault && fault == Fault::BadChecksum))
+                confirmation[11] = char(confirmation.at(11) ^ 0x01);
+            reply += confirmation;
+        }
+    }
+    if (pace)
+        sleepUntilNs(firstByteNs + ZELK21DataPacket::FrameSize * byteTimeNs());
+    if (drop)
+        return;
+    if (haveFault) {
+        switch (fault) {
+        case Fault::GarbageBefore:
+            reply.prepend(QByteArray::fromHex("01027f40c081c0"));
+            break;
+        case Fault::EchoRequest:
+            reply.prepend(frame);
+            break;
+        case Fault::BrokenReply:
+            reply.prepend(reply.left(5) + char(0x85));
+            break;
+        case Fault::EndlessStream:
+            sendStream();
+            return;
+        default:
+            break;
+        }
+    }
+    if (delayMs > 0)
+        sleepUntilNs(nowNs() + quint64(delayMs) * 1000000u);
+    send(reply);
+}
+
+QByteArray K730Simulator::replyFor(const ZELK21DataPacket &request, quint8 address, quint8 dataControl)
+{
+    const Device &device = devices[address];
+    ZELK21DataPacket reply;
+    reply.dataControl = dataControl;
+    reply.ao = address;
+    reply.code = request.code;
+    reply.index = request.index;
+    reply.status = device.status;
+    if (!(dataControl & ZELK21DataPacket::SD)) {
+        const auto found = device.values.find(keyOf(request.code, request.index));
+        if (found != device.values.end()) {
+            reply.data0 = found->second[0];
+            reply.data1 = found->second[1];
+            reply.data2 = found->second[2];
+            reply.data3 = found->second[3];
+        }
+    }
+    QByteArray bytes(ZELK21DataPacket::WireSize, '\0');
+    reply.encode(reinterpret_cast<quint8 *>(bytes.data()));
+    return bytes;
+}
+
+quint64 K730Simulator::byteTimeNs() const
+{
+    const int baud = terminal.baudRate();
+    // Ten bits a byte: start, eight data bits, stop.
+    return 10ull * 1000000000ull / quint64(baud > 0 ? baud : 115200);
+}
+
+void K730Simulator::sleepUntilNs(quint64 ns)
+{
+    timespec due;
+    due.tv_sec = time_t(ns / 1000000000u);
+    due.tv_nsec = long(ns % 1000000000u);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    }
+}
+
+void K730Simulator::send(const QByteArray &bytes)
+{
+    bool pace;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pace = paced;
+    }
+    const quint64 start = nowNs();
+    const quint64 byteTime = pace ? byteTimeNs() : 0;
+    int sent = 0;
+    while (sent < bytes.size()) {
+        // Paced, each byte leaves when the previous one has gone out on the wire.
+        const int chunk = pace ? 1 : int(bytes.size() - sent);
+        if (pace)
+            sleepUntilNs(start + quint64(sent) * byteTime);
+        const ssize_t put = ::write(terminal.masterFd(), bytes.constData() + sent, size_t(chunk));
+        if (put > 0) {
+            sent += int(put);
+        } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        } else {
+            pollfd out{terminal.masterFd(), POLLOUT, 0};
+            poll(&out, 1, 10);
+        }
+    }
+}
+
+void K730Simulator::sendStream()
+{
+    int ms;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ms = streamMs;
+    }
+    // Bytes below 0x80 every 5 ms: never a reply start, never a silence long enough to
+    // end the collection. A new request from the panel ends the stream.
+    const quint64 end = nowNs() + quint64(ms) * 1000000u;
+    while (running && nowNs() < end) {
+        send(QByteArray(1, '\x01'));
+        pollfd in{terminal.masterFd(), POLLIN, 0};
+        if (poll(&in, 1, 5) > 0)
+            return;
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "pseudoterminal.h"
+#include "zelk21packets.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+// Plays K730 dosers on the far end of a pseudo-terminal: decodes 18-byte request frames
+// and answers each device addressed with 12-byte replies from its command store. A
+// write stores the value it carries and is confirmed with it; a read is answered with
+// the stored value. Faults can be injected for the next requests, or drawn at random,
+// to exercise every way a real line misbehaves. Thread-safe: the line is served by the
+// simulator's own thread, the setters may be called from any thread.
+class K730Simulator
+{
+public:
+    enum class Fault {
+        MissOne,          // no answer to one request
+        GarbageBefore,    // bytes below 0x80 and start bytes without C/S, then the reply
+        EchoRequest,      // the request's own bytes come back first, then the reply
+        BadChecksum,      // the reply's checksum byte is wrong
+        BrokenReply,      // half a reply, a stray byte of 0x80 or more, then the whole reply
+        LateReply,        // the reply comes after lateReplyMs
+        EndlessStream,    // bytes keep coming without ever completing a reply
+        BadServicePacket, // for a request with MD: the service packet fails its checksum
+    };
+
+    struct RandomFaults
+    {
+        double dropRate = 0;    // no answer
+        double garbleRate = 0;  // bad checksum
+        double delayRate = 0;   // reply delayed by up to maxDelayMs
+        int maxDelayMs = 0;
+        quint32 seed = 1;
+    };
+
+    K730Simulator();
+    ~K730Simulator();
+    K730Simulator(const K730Simulator &) = delete;
+    K730Simulator &operator=(const K730Simulator &) = delete;
+
+    // Opens the pseudo-terminal and starts serving it.
+    bool start();
+    void stop();
+    PseudoTerminal &line() { return terminal; }
+
+    // Devices answer at their bus address; a new simulator has device 1.
+    void addDevice(quint8 address);
+    void removeDevice(quint8 address);
+    void setStatus(quint8 address, quint8 status);
+    void setValue(quint8 address, quint8 code, quint8 index, const std::array<quint8, 4> &data);
+    std::array<quint8, 4> value(quint8 address, quint8 code, quint8 index) const;
+
+    // Queues a fault for the next `count` requests.
+    void injectFault(Fault fault, int count = 1);
+    // While silent, no request is answered.
+    void setSilent(bool silent);
+    void setRandomFaults(const RandomFaults &faults);
+    void setLateReplyMs(int ms);
+    void setStreamMs(int ms);
+    // Paces the line at the wire speed of the baud rate the panel set: the request takes
+    // its 18 byte times to arrive, every reply byte its own.
+    void setPaced(bool paced);
+
+    quint64 requestCount() const { return requests; }
+    // The request frames received so far, oldest first.
+    QList<QByteArray> frames() const;
+    void clearFrames();
+
+private:
+    struct Device
+    {
+        quint8 status = 0;
+        std::map<quint16, std::array<quint8, 4>> values;
+    };
+
+    void serve();
+    void handleFrame(const QByteArray &frame, quint64 firstByteNs);
+    QByteArray replyFor(const ZELK21DataPacket &request, quint8 address, quint8 dataControl);
+    void send(const QByteArray &bytes);
+    void sendStream();
+    void sleepUntilNs(quint64 ns);
+    quint64 byteTimeNs() const;
+    bool takeFault(Fault &fault);
+
+    PseudoTerminal terminal;
+    std::thread worker;
+    int wakePipe[2] = {-1, -1};
+    std::atomic<bool> running{false};
+
+    mutable std::mutex lock;
+    std::map<quint8, Device> devices;
+    std::deque<Fault> faults;
+    RandomFaults randomFaults;
+    std::mt19937 random;
+    QList<QByteArray> received;
+    bool silent = false;
+    bool paced = false;
+    int lateReplyMs = 300;
+    int streamMs = 1500;
+    std::atomic<quint64> requests{0};
+};
