@@ -81,7 +81,7 @@ int ZELK21DestAddressPacket::decode(const quint8 *in, quint16 length)
 
 QString ZELK21DestAddressPacket::toString() const
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(address0).arg(address1).arg(address2).arg(address3);
+    return hexFields({address0, address1, address2, address3});
 }
 
 quint8 ZELK21DestAddressPacket::crc7(const quint8 *bytes, quint8 count)
