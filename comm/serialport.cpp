@@ -72,6 +72,7 @@ bool SerialPort::configure()
     dcb.softwareFlowIn = false;
     dcb.dtrOn = false;
     dcb.rtsOnSend = true;
+    dcb.local = true;
     timeouts.readTotalMs = readTimeoutMs;
     timeouts.writeTotalMs = writeTimeoutMs;
 

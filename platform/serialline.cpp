@@ -144,6 +144,7 @@ bool SerialLine::readSettings(LineSettings &settings) const
                       && !(tio.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP));
     settings.parityCheck = tio.c_iflag & INPCK;
     settings.hardwareFlowControl = tio.c_cflag & CRTSCTS;
+    settings.local = (tio.c_cflag & (CLOCAL | CREAD)) == (CLOCAL | CREAD);
     settings.softwareFlowOut = tio.c_iflag & IXON;
     settings.softwareFlowIn = tio.c_iflag & IXOFF;
     int modemLines = 0;
@@ -176,7 +177,8 @@ bool SerialLine::applySettings(const LineSettings &settings)
     setFlag(tio.c_cflag, PARODD, settings.parity == LineSettings::OddParity);
     setFlag(tio.c_cflag, CSTOPB, settings.twoStopBits);
     setFlag(tio.c_cflag, CRTSCTS, settings.hardwareFlowControl);
-    tio.c_cflag |= CLOCAL | CREAD;
+    if (settings.local)
+        tio.c_cflag |= CLOCAL | CREAD;
     if (settings.binary) {
         tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL);
         tio.c_oflag &= ~OPOST;

@@ -18,6 +18,7 @@ struct LineSettings
     bool binary = false;             // raw bytes: no line editing, echo, signals or translation
     bool parityCheck = false;
     bool hardwareFlowControl = false;
+    bool local = false;              // modem status lines ignored, receiver on
     bool softwareFlowOut = false;    // XON/XOFF on output
     bool softwareFlowIn = false;     // XON/XOFF on input
     bool dtrOn = true;

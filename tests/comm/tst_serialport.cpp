@@ -249,10 +249,7 @@ void TestSerialPort::open_setsRaw8N1_closeRestoresWhatItFound()
     QCOMPARE(cfgetispeed(&after), speed_t(B9600));
     QCOMPARE(after.c_iflag, found.c_iflag);
     QCOMPARE(after.c_oflag, found.c_oflag);
-    // Restoring forces CLOCAL|CREAD on, so a line found without CLOCAL comes back with it.
-    QEXPECT_FAIL("", "close sets CLOCAL on the restored settings", Continue);
     QCOMPARE(after.c_cflag, found.c_cflag);
-    QCOMPARE(after.c_cflag & ~tcflag_t(CLOCAL), found.c_cflag);
     QCOMPARE(after.c_lflag, found.c_lflag);
     QVERIFY(std::memcmp(after.c_cc, found.c_cc, sizeof after.c_cc) == 0);
 }
