@@ -1,8 +1,13 @@
+#include "device.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
+    // Opened here rather than by a global constructor, so that the data prefix is
+    // read when the program starts; closed when main returns.
+    const DevicesDatabase devicesDatabase;
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Линия"));

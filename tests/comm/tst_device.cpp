@@ -1,0 +1,322 @@
+// The device's polling and its database, with a device that records what each timer
+// tick asks to read and, when given a port, sends that read over a real link to the
+// simulated controller.
+#include "device.h"
+#include "drivemap.h"
+#include "k730simulator.h"
+#include "serialport.h"
+#include "testprefix.h"
+#include "zelk21link.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Read = QPair<int, int>; // command code, parameter
+using Reads = QList<Read>;
+
+class ProbeDevice : public Device
+{
+    Q_OBJECT
+public:
+    explicit ProbeDevice(SerialPort *port = nullptr, bool needToBeChecked = false)
+        : Device(port, 1, 0, 0, 0, true, needToBeChecked, nullptr)
+    {
+        if (port)
+            createLink();
+    }
+
+    int deviceAddress() override { return address0; }
+    void saveReceiptInformation(QString) override {}
+    void loadReceiptInformation(QString) override {}
+    void prepareReceiptInformation() override {}
+    void createLink() override { linkThread = std::make_unique<ZELK21Link>(port); }
+    void initCommands() override {}
+    void setDeviceData(const Command *, QString, quint8, quint8) override {}
+    void getDeviceData(quint8 code, quint8 param, quint8, quint8) override
+    {
+        reads.append({code, param});
+        if (!linkThread)
+            return;
+        ZELK21DataPacket request;
+        request.address.address0 = quint8(address0);
+        request.ao = 31;
+        request.code = code;
+        request.index = param;
+        static_cast<ZELK21Link *>(linkThread.get())->sendCommandPacket(request);
+    }
+
+    Command *addCommand(quint8 code, quint8 param)
+    {
+        auto *command = new ZELK21Command(code, param, false, 0.0, 0.0, 0.0,
+                                          Command_Types::FIXED_POINT_0,
+                                          ZELK21Command::UNCNOWNCOMANDTYPE, 0, QString(), nullptr);
+        commands.insert(command->getCommandKey(), command);
+        return command;
+    }
+    void fillPollList(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            addPermanentDataCommand(addCommand(0x40, quint8(i)));
+    }
+    void fillCheckList(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            addCheckStateCommand(addCommand(0x10, quint8(i)));
+    }
+    // One tick as either timer gives it.
+    void tick()
+    {
+        QVERIFY(QMetaObject::invokeMethod(this, "getPermanentDataFromDeviceOrCheckDevice"));
+    }
+    Reads ticks(int count)
+    {
+        reads.clear();
+        for (int i = 0; i < count; ++i)
+            tick();
+        return reads;
+    }
+
+    Reads reads;
+};
+
+// A visible device whose timers stand still, so that only the test's ticks read.
+std::unique_ptr<ProbeDevice> stillDevice(bool needToBeChecked = false)
+{
+    auto device = std::make_unique<ProbeDevice>(nullptr, needToBeChecked);
+    device->pollTimer.stop();
+    device->show();
+    return device;
+}
+
+Reads pollReads(std::initializer_list<int> params)
+{
+    Reads reads;
+    for (int param : params)
+        reads.append({0x40, param});
+    return reads;
+}
+
+Reads checkReads(std::initializer_list<int> params)
+{
+    Reads reads;
+    for (int param : params)
+        reads.append({0x10, param});
+    return reads;
+}
+
+} // namespace
+
+class TestDevice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void tick_readsPollListInTurn();
+    void tick_readsCheckListWhileChecking_thenPollListGoesOn();
+    void tick_withEmptyListAsksForCommandZero();
+    void tick_readsNothingWhileHiddenOrInactive_data();
+    void tick_readsNothingWhileHiddenOrInactive();
+    void lists_holdTheTablesOwnDescriptorsOnce();
+    void timers_newIntervalAppliesAtNextStart();
+    void timers_readOverTheBusInTurn();
+    void devicesDatabase_onDOrElseC_data();
+    void devicesDatabase_onDOrElseC();
+
+private:
+    TestPrefix prefix;
+};
+
+void TestDevice::initTestCase()
+{
+    QVERIFY(prefix.isValid());
+    qRegisterMetaType<ZELK21DataPacket>("ZELK21DataPacket");
+}
+
+void TestDevice::tick_readsPollListInTurn()
+{
+    auto device = stillDevice();
+    device->fillPollList(3);
+    QCOMPARE(device->ticks(4), pollReads({0, 1, 2, 0}));
+}
+
+void TestDevice::tick_readsCheckListWhileChecking_thenPollListGoesOn()
+{
+    auto device = stillDevice();
+    device->fillPollList(14);
+    device->fillCheckList(3);
+    device->commandIndex = 10;
+
+    device->setDeviceNeedToBeChecked(true);
+    QVERIFY(device->checkTimer.isActive());
+    device->checkTimer.stop();
+    // The shared index lies beyond the check list, so reading starts at its top.
+    QCOMPARE(device->ticks(4), checkReads({0, 1, 2, 0}));
+
+    device->setDeviceNeedToBeChecked(false);
+    device->pollTimer.stop();
+    QCOMPARE(device->ticks(2), pollReads({1, 2}));
+}
+
+void TestDevice::tick_withEmptyListAsksForCommandZero()
+{
+    auto device = stillDevice(true);
+    device->fillPollList(3);
+    QCOMPARE(device->ticks(2), (Reads{{0, 0}, {0, 0}}));
+    QCOMPARE(device->commandIndex, 0);
+}
+
+void TestDevice::tick_readsNothingWhileHiddenOrInactive_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("hidden") << true;
+    QTest::newRow("inactive") << false;
+}
+
+void TestDevice::tick_readsNothingWhileHiddenOrInactive()
+{
+    QFETCH(bool, hidden);
+    auto device = stillDevice();
+    device->fillPollList(3);
+    QCOMPARE(device->ticks(1), pollReads({0}));
+
+    if (hidden)
+        device->hide();
+    else
+        device->setDeviceActive(false);
+    QCOMPARE(device->ticks(3), Reads());
+    QCOMPARE(device->commandIndex, 1);
+
+    device->show();
+    device->setDeviceActive(true);
+    QCOMPARE(device->ticks(1), pollReads({1}));
+}
+
+void TestDevice::lists_holdTheTablesOwnDescriptorsOnce()
+{
+    auto device = stillDevice();
+    Command *own = device->addCommand(0x3A, 2);
+    // A short-lived descriptor that only names the command, as callers build them.
+    ZELK21Command naming(0, 0, false, 0.0, 0.0, 0.0, Command_Types::UNSET_DATA_TYPE,
+                         ZELK21Command::UNCNOWNCOMANDTYPE, 0, QString(), nullptr);
+    naming.code = 0x3A;
+    naming.param = 2;
+    device->addPermanentDataCommand(&naming);
+    device->addPermanentDataCommand(&naming);
+    device->addCheckStateCommand(own);
+    naming.param = 3; // not in the table
+    device->addPermanentDataCommand(&naming);
+    QCOMPARE(device->permanentDataCommands, QList<Command *>{own});
+    QCOMPARE(device->checkStateCommands, QList<Command *>{own});
+
+    // The lists point into the table; they go with it, and ticks ask for (0, 0).
+    device->deleteAllCommands();
+    QVERIFY(device->commands.isEmpty());
+    QVERIFY(device->permanentDataCommands.isEmpty() && device->checkStateCommands.isEmpty());
+    QCOMPARE(device->ticks(1), (Reads{{0, 0}}));
+}
+
+void TestDevice::timers_newIntervalAppliesAtNextStart()
+{
+    ProbeDevice device;
+    QVERIFY(device.pollTimer.isActive());
+    QCOMPARE(device.pollTimer.interval(), 120);
+    QVERIFY(!device.checkTimer.isActive());
+
+    device.setPollInterval(90);
+    device.setCheckInterval(90);
+    QCOMPARE(device.pollTimer.interval(), 120);
+
+    device.setDeviceNeedToBeChecked(true);
+    QVERIFY(!device.pollTimer.isActive());
+    QVERIFY(device.checkTimer.isActive());
+    QCOMPARE(device.checkTimer.interval(), 90);
+    const int running = device.checkTimer.timerId();
+    device.setDeviceNeedToBeChecked(true); // stops nothing, starts nothing new
+    QCOMPARE(device.checkTimer.timerId(), running);
+    QVERIFY(!device.pollTimer.isActive());
+
+    device.setDeviceNeedToBeChecked(false);
+    QVERIFY(device.pollTimer.isActive());
+    QCOMPARE(device.pollTimer.interval(), 90);
+    QVERIFY(!device.checkTimer.isActive());
+}
+
+// The timers themselves drive the reads, which reach the controller over the pty.
+void TestDevice::timers_readOverTheBusInTurn()
+{
+    K730Simulator simulator;
+    QVERIFY(simulator.start());
+    QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+    SerialPort port(QStringLiteral("COM1"));
+    QVERIFY(port.isOpen());
+    QVERIFY(port.setReadTimeout(70));
+
+    const auto wireReads = [&simulator](int count) {
+        Reads reads;
+        for (const QByteArray &frame : simulator.frames().mid(0, count)) {
+            ZELK21DataPacket packet;
+            packet.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()),
+                               quint16(frame.size()));
+            reads.append({packet.code, packet.index});
+        }
+        return reads;
+    };
+
+    ProbeDevice device(&port);
+    device.fillPollList(3);
+    device.fillCheckList(2);
+    device.show();
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.frames().size() >= 4, 10000);
+    QCOMPARE(wireReads(4), pollReads({0, 1, 2, 0}));
+
+    device.setDeviceNeedToBeChecked(true);
+    simulator.clearFrames();
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.frames().size() >= 3, 10000);
+    const Reads checked = wireReads(3);
+    for (const Read &read : checked)
+        QCOMPARE(read.first, 0x10);
+    QVERIFY(checked.at(0) != checked.at(1));
+
+    device.hide();
+    QTest::qWait(300); // lets a transaction under way finish
+    simulator.clearFrames();
+    QTest::qWait(500);
+    QVERIFY(simulator.frames().isEmpty());
+}
+
+void TestDevice::devicesDatabase_onDOrElseC_data()
+{
+    QTest::addColumn<bool>("driveD");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("with d:") << true << QStringLiteral("D://settings//");
+    QTest::newRow("without d:") << false << QStringLiteral("C://settings//");
+}
+
+void TestDevice::devicesDatabase_onDOrElseC()
+{
+    QFETCH(bool, driveD);
+    QFETCH(QString, folder);
+    TestPrefix fresh;
+    QVERIFY(fresh.isValid());
+    if (driveD)
+        QVERIFY(QDir().mkpath(platform::dosDevicesDir() + QStringLiteral("/d:")));
+
+    const DevicesDatabase devices;
+    QCOMPARE(devices.windowsFolder, folder);
+    QVERIFY(devices.connection.db);
+    const QString file = fresh.dataHome() + QStringLiteral("/line-panel/dosdevices/")
+        + (driveD ? QStringLiteral("d:") : QStringLiteral("c:")) + QStringLiteral("/settings/devices.db");
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QCOMPARE(QFileInfo::exists(fresh.dataHome()
+                               + QStringLiteral("/line-panel/dosdevices/c:/settings")),
+             !driveD);
+}
+
+QTEST_MAIN(TestDevice)
+#include "tst_device.moc"
