@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Draws the panel's icons as PNG files next to this script (run once; the PNGs are committed)."""
+import math
+import os
+import struct
+import zlib
+
+SIZE = 64
+
+
+def png(path, pixels):
+    """Writes SIZE x SIZE RGBA pixels (a function of x, y) as a PNG file."""
+    raw = bytearray()
+    for y in range(SIZE):
+        raw.append(0)  # filter type: none
+        for x in range(SIZE):
+            raw.extend(pixels(x + 0.5, y + 0.5))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
+
+    header = struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), path), 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
+                + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+CLEAR = (0, 0, 0, 0)
+WHITE = (255, 255, 255, 255)
+
+
+def inside_polygon(x, y, points):
+    inside = False
+    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def near_segment(x, y, a, b, width):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy) <= width / 2
+
+
+def disc(colour, mark):
+    """A filled disc of the colour with a white mark drawn by mark(x, y)."""
+    def pixels(x, y):
+        if math.hypot(x - 32, y - 32) > 30:
+            return CLEAR
+        return WHITE if mark(x, y) else colour
+    return pixels
+
+
+def shape(colour, test):
+    return lambda x, y: colour if test(x, y) else CLEAR
+
+
+GREEN = (25, 140, 25, 255)
+BLUE = (30, 90, 200, 255)
+RED = (212, 54, 56, 255)
+
+# Window icon: a green disc with a white scale pan (a bar on a post).
+jadri = disc(GREEN, lambda x, y: near_segment(x, y, (16, 22), (48, 22), 6)
+             or near_segment(x, y, (32, 22), (32, 46), 6) or near_segment(x, y, (22, 46), (42, 46), 6))
+png('images/jadri.png', jadri)
+png('misc/jadri.png', jadri)
+# Help: the letter i on a blue disc.
+png('misc/info.png', disc(BLUE, lambda x, y: math.hypot(x - 32, y - 17) <= 5
+                          or near_segment(x, y, (32, 28), (32, 49), 8)))
+# Sub-configuration buttons carry no picture.
+png('images/empty.png', lambda x, y: CLEAR)
+# Close: a white cross on a red disc.
+png('misc/stop_3.png', disc(RED, lambda x, y: near_segment(x, y, (20, 20), (44, 44), 8)
+                            or near_segment(x, y, (44, 20), (20, 44), 8)))
+# Enter: a green return arrow.
+png('misc/enter_button.png', shape(GREEN, lambda x, y: near_segment(x, y, (50, 12), (50, 38), 8)
+                                   or near_segment(x, y, (50, 38), (24, 38), 8)
+                                   or inside_polygon(x, y, [(8, 38), (26, 22), (26, 54)])))
+# Cursor arrows: white triangles with a dark rim, readable on light and dark buttons.
+for name, points in (('arrows/white_left.png', [(12, 32), (50, 10), (50, 54)]),
+                     ('arrows/white_right.png', [(52, 32), (14, 10), (14, 54)])):
+    def arrow(x, y, points=points):
+        if inside_polygon(x, y, points):
+            return WHITE if all(not near_segment(x, y, a, b, 4)
+                                for a, b in zip(points, points[1:] + points[:1])) else (60, 60, 60, 255)
+        return CLEAR
+    png(name, arrow)

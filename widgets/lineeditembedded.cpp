@@ -1,0 +1,86 @@
+#include "lineeditembedded.h"
+
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QtMath>
+
+namespace {
+
+// The two keyboards that all line edits share, each created on first use and kept for
+// the rest of the program (a top-level window must not outlive the application object,
+// so nothing deletes them).
+Keyboard *sharedKeyboard(Keyboard::Type type)
+{
+    static Keyboard *const numeric = Keyboard::createKeyboard(Keyboard::NumericKeyboard, nullptr);
+    if (type == Keyboard::NumericKeyboard)
+        return numeric;
+    static Keyboard *const fullsize = Keyboard::createKeyboard(Keyboard::FullsizeKeyboard, nullptr);
+    return fullsize;
+}
+
+// Every command value is a number (fixed point or a raw integer): an empty or other
+// entry must be refused, not encoded as 0 by the device.
+bool isNumber(const QString &value)
+{
+    bool ok = false;
+    const double number = QLocale::c().toDouble(value, &ok);
+    return ok && qIsFinite(number);
+}
+
+} // namespace
+
+LineEditEmbedded::LineEditEmbedded(QWidget *parent)
+    : QLineEdit(parent)
+{
+    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
+    normalPalette = palette();
+    readOnlyPalette = palette();
+    readOnlyPalette.setBrush(QPalette::Base, QBrush(palette().color(QPalette::Window)));
+    setFocusPolicy(Qt::NoFocus);
+    applyKeyboardType(Keyboard::NumericKeyboard);
+    setAlignment(Qt::AlignCenter);
+}
+
+LineEditEmbedded::~LineEditEmbedded() = default;
+
+void LineEditEmbedded::applyKeyboardType(Keyboard::Type type)
+{
+    kbType = type;
+    kb = type == Keyboard::NumericKeyboard || type == Keyboard::FullsizeKeyboard
+             ? sharedKeyboard(type)
+             : nullptr;
+}
+
+void LineEditEmbedded::setReadOnlyMode(bool on)
+{
+    readOnly = on;
+    setPalette(on ? readOnlyPalette : normalPalette);
+}
+
+void LineEditEmbedded::mouseReleaseEvent(QMouseEvent *)
+{
+    if (QWidget *parent = parentWidget())
+        parent->setFocus(Qt::OtherFocusReason);
+    if (readOnly || !kb)
+        return;
+    // A password field stays masked on the keyboard.
+    kb->setEchoMode(echoMode());
+    kb->showFor(this, descriptionText, text());
+}
+
+void LineEditEmbedded::enterText(QString text)
+{
+    if (sendsCommands()) {
+        const QString value = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
+        if (!isNumber(value)) {
+            QMessageBox::warning(this, QStringLiteral(" "),
+                                 QStringLiteral("Значение не записано: введите число."));
+            return;
+        }
+        emit commandEntered(boundCommand(), value);
+        emit commandEntered(boundCommand(), value, address0(), address1(), address2(),
+                            address3());
+    }
+    emit textEdited(text);
+    emit textEntered(text, accessibleName(), accessibleDescription());
+}
