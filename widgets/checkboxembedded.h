@@ -25,7 +25,6 @@ public:
     uint controlledBit() const { return bit; }
     // Takes effect at the next `setItChecked`.
     void setControlledBit(uint bit) { this->bit = bit; }
-    uint mask() const { return maskValue; }
 
 signals:
     void commandEntered(const Command *command, QString value);

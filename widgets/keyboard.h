@@ -68,6 +68,8 @@ public:
     // Keys of one row: positions and sizes in grid cells, the grid in pixels.
     void addKeyRow(int firstColumn, int row, int keyWidth, int keyHeight, int gap, int grid,
                    int count, const QFont &font);
+    // Every way of closing ends here: the shared edit line is cleared.
+    void done(int result) override;
 
 signals:
     void textEntered(QString text);
@@ -81,9 +83,6 @@ public slots:
     void backspacePressed();
     void leftListButtonPressed();
     void rightListButtonPressed();
-
-public:
-    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

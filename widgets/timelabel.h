@@ -13,7 +13,6 @@ public:
 
     // The level of the logged-in user; 4 (nobody) until the owner applies one.
     void setAccessLevel(int level) { currentLevel = level; }
-    int accessLevel() const { return currentLevel; }
 
     // Starts the date and time settings, detached, when the level allows it; whether
     // they were started.

@@ -2,35 +2,30 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 
-// Answers the next message box that a test's action runs modally: a timer looks for the
-// active modal widget once the box's own event loop runs, records the box's text and
-// clicks the button with `buttonText` (an empty text rejects the box). The timer stops
-// itself after answering; a test that expects no box checks that `answered` stays false.
+// Answers the message box that a test's next action runs modally: a single-shot timer
+// fires in the box's own event loop, finds the active modal widget, records the box's
+// text and clicks the button with `buttonText` (an empty text rejects the box). When
+// the action shows no box, `answered` stays false.
 class ModalAnswer : public QObject
 {
 public:
     explicit ModalAnswer(const QString &buttonText) : buttonText(buttonText)
     {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, this, [this] { tryAnswer(); });
-        timer.start();
+        QTimer::singleShot(0, this, [this] { answer(); });
     }
 
     bool answered = false;
     QString boxText;
 
 private:
-    void tryAnswer()
+    void answer()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        timer.stop();
         answered = true;
         boxText = box->text();
         if (buttonText.isEmpty()) {
@@ -46,5 +41,4 @@ private:
     }
 
     const QString buttonText;
-    QTimer timer;
 };
