@@ -78,3 +78,8 @@ ZELK21Command &ZELK21Command::operator=(const ZELK21Command &other)
     commandType = other.commandType;
     return *this;
 }
+
+int ZELK21Command::getCommandKey() const
+{
+    return code * 256 + param;
+}

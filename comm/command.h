@@ -89,5 +89,8 @@ public:
     ZELK21Command &operator=(const ZELK21Command &other);
     ~ZELK21Command() override = default;
 
+    // The same key as Command's: code * 256 + param.
+    int getCommandKey() const override;
+
     CommandType commandType;
 };

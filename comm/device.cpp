@@ -6,6 +6,32 @@
 
 #include <QFile>
 
+#include <algorithm>
+
+namespace {
+
+bool sameAddresses(const Device *a, const Device *b)
+{
+    return a->address0 == b->address0 && a->address1 == b->address1
+        && a->address2 == b->address2 && a->address3 == b->address3;
+}
+
+// A member of the list has device's addresses, which are not owner's own.
+bool listHolds(const QList<Device *> &list, const Device *owner, const Device *device)
+{
+    if (sameAddresses(owner, device))
+        return false;
+    for (const Device *member : list) {
+        if (sameAddresses(member, device))
+            return true;
+    }
+    return false;
+}
+
+DevicesDatabase *openDevicesDatabase = nullptr;
+
+} // namespace
+
 Device::Device(SerialPort *port, int address0, int address1, int address2, int address3,
                bool active, bool needToBeChecked, QWidget *parent)
     : QWidget(parent),
@@ -18,6 +44,8 @@ Device::Device(SerialPort *port, int address0, int address1, int address2, int a
       needToBeChecked(needToBeChecked)
 {
     setNoAnswerLimit(2);
+    pollGroup.append(this);
+    pollMasters.append(this);
     connect(&pollTimer, &QTimer::timeout, this, &Device::getPermanentDataFromDeviceOrCheckDevice);
     connect(&checkTimer, &QTimer::timeout, this, &Device::getPermanentDataFromDeviceOrCheckDevice);
     // Poll mode whatever needToBeChecked says: the ticks pick the list.
@@ -105,15 +133,23 @@ void Device::setDeviceActive(bool arg_bool)
     active = arg_bool;
 }
 
-// Both timers tick here; only the period differs.
+// Both timers tick here; only the period differs. The tick reads for the next member
+// of the poll group, which normally holds only this device.
 void Device::getPermanentDataFromDeviceOrCheckDevice()
 {
-    if (!isVisible() || !active)
+    if (!isVisible() || polledByMaster)
         return;
-    if (needToBeChecked)
-        checkDeviceState();
-    else
-        getPermanentDataFromDevice();
+    if (pollGroupIndex >= pollGroup.size())
+        pollGroupIndex = 0;
+    Device *member = pollGroup.at(pollGroupIndex);
+    if (member->active) {
+        if (member->needToBeChecked)
+            member->checkDeviceState();
+        else
+            member->getPermanentDataFromDevice();
+    }
+    // An inactive member takes its turn without a request.
+    ++pollGroupIndex;
 }
 
 void Device::checkDeviceState()
@@ -169,6 +205,26 @@ void Device::addListedCommand(QList<Command *> &list, const Command *command)
         list.append(own);
 }
 
+void Device::removePermanentDataCommand(quint8 code, quint8 param)
+{
+    removeListedCommand(permanentDataCommands, code, param);
+}
+
+void Device::removeCheckStateCommand(quint8 code, quint8 param)
+{
+    removeListedCommand(checkStateCommands, code, param);
+}
+
+void Device::removeListedCommand(QList<Command *> &list, quint8 code, quint8 param)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i)->code == code && list.at(i)->param == param) {
+            list.removeAt(i);
+            return;
+        }
+    }
+}
+
 void Device::deleteAllCommands()
 {
     permanentDataCommands.clear();
@@ -180,6 +236,99 @@ void Device::deleteAllCommands()
 void Device::clearReceiptFrames()
 {
     receiptFrames.clear();
+}
+
+int Device::setBaudRate(int bitsPerSecond)
+{
+    return linkThread ? linkThread->setBaudRate(bitsPerSecond) : 0;
+}
+
+int Device::setReadTimeout(int ms)
+{
+    return linkThread ? linkThread->setReadTimeout(ms) : 0;
+}
+
+int Device::baudRate() const
+{
+    return linkThread ? linkThread->baudRate() : 0;
+}
+
+int Device::readTimeout() const
+{
+    return linkThread ? linkThread->readTimeout() : 0;
+}
+
+bool Device::pollGroupHolds(Device *owner, Device *device)
+{
+    return listHolds(owner->pollGroup, owner, device);
+}
+
+bool Device::pollMastersHold(Device *owner, Device *device)
+{
+    return listHolds(owner->pollMasters, owner, device);
+}
+
+void Device::addToPollGroup(Device *device)
+{
+    // A polled device does not poll others; the group holds each device once, and
+    // this device from the start.
+    if (polledByMaster)
+        return;
+    for (const Device *member : qAsConst(pollGroup)) {
+        if (sameAddresses(member, device))
+            return;
+    }
+    pollGroup.append(device);
+    device->setPolledBy(true, this);
+}
+
+void Device::removeFromPollGroup(Device *device)
+{
+    for (int i = 0; i < pollGroup.size(); ++i) {
+        if (!sameAddresses(pollGroup.at(i), device))
+            continue;
+        if (sameAddresses(device, this))
+            return; // the group always holds this device
+        device->setPolledBy(false, this);
+        pollGroup.removeAt(i);
+        return;
+    }
+}
+
+void Device::setPolledBy(bool polled, Device *master)
+{
+    if (!pollGroupHolds(master, this))
+        return;
+    const bool known = pollMastersHold(this, master);
+    if (polled && !known) {
+        pollMasters.append(master);
+        ++masterCount;
+        polledByMaster = true;
+    } else if (!polled && known) {
+        pollMasters.erase(std::remove_if(pollMasters.begin(), pollMasters.end(),
+                                         [master](const Device *entry) {
+                                             return sameAddresses(entry, master);
+                                         }),
+                          pollMasters.end());
+        if (--masterCount == 0)
+            polledByMaster = false;
+    }
+}
+
+void Device::queryDevicesDb(QString sql)
+{
+    devicesDbColumnCount = 0;
+    devicesDbRowCount = 0;
+    devicesDbCells.clear();
+    DevicesDatabase *database = DevicesDatabase::current();
+    if (!database)
+        return;
+    // The statement's text runs as given: building it is the caller's business.
+    SqliteQuery &connection = database->connection;
+    connection.exec(sql.toUtf8().toStdString());
+    devicesDbColumnCount = connection.nColumn;
+    devicesDbRowCount = connection.nRow;
+    devicesDbCells = connection.cells;
 }
 
 QString DevicesDatabase::chooseFolder()
@@ -198,4 +347,16 @@ DevicesDatabase::DevicesDatabase()
       connection(QFile::encodeName(platform::mapPath(windowsFolder + QStringLiteral("devices.db")))
                      .toStdString())
 {
+    openDevicesDatabase = this;
+}
+
+DevicesDatabase::~DevicesDatabase()
+{
+    if (openDevicesDatabase == this)
+        openDevicesDatabase = nullptr;
+}
+
+DevicesDatabase *DevicesDatabase::current()
+{
+    return openDevicesDatabase;
 }

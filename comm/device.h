@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class SerialPort;
 class SerialSchedule;
@@ -60,10 +62,34 @@ public:
     // when the table has no such command.
     void addPermanentDataCommand(Command *command);
     void addCheckStateCommand(Command *command);
+    // Remove the first entry with that code and parameter; nothing when there is none.
+    void removePermanentDataCommand(quint8 code, quint8 param);
+    void removeCheckStateCommand(quint8 code, quint8 param);
 
     // Also empties the poll and check lists, which point into the table.
     void deleteAllCommands();
     void clearReceiptFrames();
+
+    // The link's settings; 0 without a link.
+    int setBaudRate(int bitsPerSecond);
+    int setReadTimeout(int ms);
+    int baudRate() const;
+    int readTimeout() const;
+
+    // The poll group: a master reads its group members in turn on its own ticks, and a
+    // member that a master polls does nothing on its own. Devices are the same when
+    // their four addresses are equal.
+    void addToPollGroup(Device *device);
+    void removeFromPollGroup(Device *device);
+    void setPolledBy(bool polled, Device *master);
+    // A member of owner's group (or masters) has device's addresses, which are not
+    // owner's own.
+    static bool pollGroupHolds(Device *owner, Device *device);
+    static bool pollMastersHold(Device *owner, Device *device);
+
+    // Runs the text as it is on the device database and keeps the result's counts and
+    // cells; without an open database they stay 0 and empty.
+    void queryDevicesDb(QString sql);
 
     QTimer pollTimer;
     QTimer checkTimer;
@@ -72,12 +98,20 @@ public:
     int commandIndex = 0; // shared by the poll list and the check list
     QList<Command *> permanentDataCommands; // the poll list; entries belong to `commands`
     QList<Command *> checkStateCommands;    // the check list; entries belong to `commands`
+    int devicesDbColumnCount = 0;
+    int devicesDbRowCount = 0;
+    std::vector<std::string> devicesDbCells; // row after row
     QString receiptTableName;
     QList<QByteArray> receiptFrames; // recipe write frames, 18 bytes each
     int noAnswerLimit = 2;
     int noAnswerCount = 0;
     std::unique_ptr<SerialSchedule> linkThread; // created by createLink
     SerialPort *port;                           // shared, not owned
+    QList<Device *> pollGroup;   // polled in turn on this device's ticks; holds itself
+    QList<Device *> pollMasters; // itself and the devices that poll it
+    bool polledByMaster = false; // own ticks do nothing
+    int pollGroupIndex = 0;
+    int masterCount = 0;
     QHash<int, Command *> commands;             // by command key; owned
     QList<QWidget *> childWidgets;
     bool hasError = false;
@@ -113,6 +147,7 @@ private slots:
 
 private:
     void addListedCommand(QList<Command *> &list, const Command *command);
+    static void removeListedCommand(QList<Command *> &list, quint8 code, quint8 param);
 };
 
 // The device database "devices.db" in "D://settings//", or in "C://settings//" when
@@ -123,6 +158,12 @@ class DevicesDatabase
 {
 public:
     DevicesDatabase();
+    ~DevicesDatabase();
+    DevicesDatabase(const DevicesDatabase &) = delete;
+    DevicesDatabase &operator=(const DevicesDatabase &) = delete;
+
+    // The database the program opened, for the devices' queries; null while none is.
+    static DevicesDatabase *current();
 
     // The Windows folder the database lives in, chosen (and made) when called.
     static QString chooseFolder();

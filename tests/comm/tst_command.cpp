@@ -46,7 +46,9 @@ void TestCommand::key_isCodeTimes256PlusParam()
     QFETCH(int, code);
     QFETCH(int, param);
     QFETCH(int, key);
-    QCOMPARE(makeCommand(quint8(code), quint8(param))->getCommandKey(), key);
+    const auto command = makeCommand(quint8(code), quint8(param));
+    QCOMPARE(command->getCommandKey(), key);
+    QCOMPARE(command->Command::getCommandKey(), key);
 }
 
 void TestCommand::key_ignoresEverythingButCodeAndParam()

@@ -13,6 +13,9 @@
 #include <QtTest>
 
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -23,8 +26,9 @@ class ProbeDevice : public Device
 {
     Q_OBJECT
 public:
-    explicit ProbeDevice(SerialPort *port = nullptr, bool needToBeChecked = false)
-        : Device(port, 1, 0, 0, 0, true, needToBeChecked, nullptr)
+    explicit ProbeDevice(SerialPort *port = nullptr, bool needToBeChecked = false,
+                         int address0 = 1)
+        : Device(port, address0, 0, 0, 0, true, needToBeChecked, nullptr)
     {
         if (port)
             createLink();
@@ -85,9 +89,9 @@ public:
 };
 
 // A visible device whose timers stand still, so that only the test's ticks read.
-std::unique_ptr<ProbeDevice> stillDevice(bool needToBeChecked = false)
+std::unique_ptr<ProbeDevice> stillDevice(bool needToBeChecked = false, int address0 = 1)
 {
-    auto device = std::make_unique<ProbeDevice>(nullptr, needToBeChecked);
+    auto device = std::make_unique<ProbeDevice>(nullptr, needToBeChecked, address0);
     device->pollTimer.stop();
     device->show();
     return device;
@@ -123,10 +127,19 @@ private slots:
     void tick_readsNothingWhileHiddenOrInactive_data();
     void tick_readsNothingWhileHiddenOrInactive();
     void lists_holdTheTablesOwnDescriptorsOnce();
+    void lists_removeDropsTheCommandFromThatListOnly_data();
+    void lists_removeDropsTheCommandFromThatListOnly();
+    void pollGroup_masterPollsMemberInTurnUntilRemoved();
+    void pollGroup_holdsEachDeviceOnce_data();
+    void pollGroup_holdsEachDeviceOnce();
+    void pollGroup_inactiveMemberTakesItsTurnWithoutRequest_data();
+    void pollGroup_inactiveMemberTakesItsTurnWithoutRequest();
     void timers_newIntervalAppliesAtNextStart();
     void timers_readOverTheBusInTurn();
     void devicesDatabase_onDOrElseC_data();
     void devicesDatabase_onDOrElseC();
+    void queryDevicesDb_keepsTheLastResult();
+    void linkSettings_forwardToTheLinkOrGiveZero();
 
 private:
     TestPrefix prefix;
@@ -219,6 +232,137 @@ void TestDevice::lists_holdTheTablesOwnDescriptorsOnce()
     QVERIFY(device->commands.isEmpty());
     QVERIFY(device->permanentDataCommands.isEmpty() && device->checkStateCommands.isEmpty());
     QCOMPARE(device->ticks(1), (Reads{{0, 0}}));
+}
+
+void TestDevice::lists_removeDropsTheCommandFromThatListOnly_data()
+{
+    QTest::addColumn<bool>("checkList");
+    QTest::newRow("poll list") << false;
+    QTest::newRow("check list") << true;
+}
+
+void TestDevice::lists_removeDropsTheCommandFromThatListOnly()
+{
+    QFETCH(bool, checkList);
+    auto device = stillDevice();
+    QList<Command *> own;
+    for (quint8 param = 0; param < 3; ++param) {
+        own.append(device->addCommand(0x40, param));
+        device->addPermanentDataCommand(own.last());
+        device->addCheckStateCommand(own.last());
+    }
+    const QList<Command *> &list = checkList ? device->checkStateCommands
+                                             : device->permanentDataCommands;
+    const QList<Command *> &other = checkList ? device->permanentDataCommands
+                                              : device->checkStateCommands;
+    const auto remove = [&](quint8 code, quint8 param) {
+        if (checkList)
+            device->removeCheckStateCommand(code, param);
+        else
+            device->removePermanentDataCommand(code, param);
+    };
+
+    remove(0x40, 1);
+    QCOMPARE(list, (QList<Command *>{own.at(0), own.at(2)}));
+    remove(0x40, 1); // gone already
+    remove(0x41, 0); // never listed
+    QCOMPARE(list, (QList<Command *>{own.at(0), own.at(2)}));
+    QCOMPARE(other, own);
+    QCOMPARE(device->commands.size(), 3); // the table keeps its descriptors
+}
+
+// The member needs checking, so a master's tick reads the member's check list.
+void TestDevice::pollGroup_masterPollsMemberInTurnUntilRemoved()
+{
+    auto master = stillDevice(false, 1);
+    auto member = stillDevice(true, 2);
+    master->fillPollList(3);
+    member->fillCheckList(3);
+
+    master->addToPollGroup(member.get());
+    QVERIFY(member->polledByMaster);
+    QCOMPARE(member->masterCount, 1);
+    QCOMPARE(member->pollMasters, (QList<Device *>{member.get(), master.get()}));
+
+    QCOMPARE(member->ticks(3), Reads()); // its own ticks do nothing
+    QCOMPARE(master->ticks(4), pollReads({0, 1}));
+    QCOMPARE(member->reads, checkReads({0, 1}));
+
+    // A polled device polls no one.
+    auto third = stillDevice(false, 3);
+    member->addToPollGroup(third.get());
+    QCOMPARE(member->pollGroup, QList<Device *>{member.get()});
+    QVERIFY(!third->polledByMaster);
+
+    master->removeFromPollGroup(master.get()); // the group always holds the master
+    QCOMPARE(master->pollGroup, (QList<Device *>{master.get(), member.get()}));
+
+    master->removeFromPollGroup(member.get());
+    QCOMPARE(master->pollGroup, QList<Device *>{master.get()});
+    QVERIFY(!member->polledByMaster);
+    QCOMPARE(member->masterCount, 0);
+    QCOMPARE(member->pollMasters, QList<Device *>{member.get()});
+    QCOMPARE(member->ticks(1), checkReads({2}));
+    QCOMPARE(master->ticks(2), pollReads({2, 0}));
+}
+
+void TestDevice::pollGroup_holdsEachDeviceOnce_data()
+{
+    QTest::addColumn<int>("address0");
+    QTest::addColumn<bool>("sameObject");
+    QTest::newRow("the member again") << 2 << true;
+    QTest::newRow("another with the member's addresses") << 2 << false;
+    QTest::newRow("another with the master's addresses") << 1 << false;
+}
+
+void TestDevice::pollGroup_holdsEachDeviceOnce()
+{
+    QFETCH(int, address0);
+    QFETCH(bool, sameObject);
+    auto master = stillDevice(false, 1);
+    auto member = stillDevice(false, 2);
+    master->addToPollGroup(member.get());
+
+    std::unique_ptr<ProbeDevice> twin = sameObject ? nullptr : stillDevice(false, address0);
+    Device *candidate = sameObject ? member.get() : twin.get();
+    master->addToPollGroup(candidate);
+
+    QCOMPARE(master->pollGroup, (QList<Device *>{master.get(), member.get()}));
+    QCOMPARE(member->masterCount, 1);
+    QCOMPARE(member->pollMasters, (QList<Device *>{member.get(), master.get()}));
+    if (twin) {
+        QVERIFY(!twin->polledByMaster);
+        QCOMPARE(twin->masterCount, 0);
+    }
+    QVERIFY(!master->polledByMaster);
+}
+
+void TestDevice::pollGroup_inactiveMemberTakesItsTurnWithoutRequest_data()
+{
+    QTest::addColumn<bool>("masterActive");
+    QTest::addColumn<bool>("memberActive");
+    QTest::newRow("inactive member") << true << false;
+    QTest::newRow("inactive master") << false << true;
+}
+
+void TestDevice::pollGroup_inactiveMemberTakesItsTurnWithoutRequest()
+{
+    QFETCH(bool, masterActive);
+    QFETCH(bool, memberActive);
+    auto master = stillDevice(false, 1);
+    auto member = stillDevice(false, 2);
+    master->fillPollList(3);
+    member->fillPollList(3);
+    master->addToPollGroup(member.get());
+    master->setDeviceActive(masterActive);
+    member->setDeviceActive(memberActive);
+
+    member->reads.clear();
+    const Reads masterReads = master->ticks(4);
+    // Each device is read on every second tick only: the skipped one kept its turn.
+    QCOMPARE(masterReads, masterActive ? pollReads({0, 1}) : Reads());
+    QCOMPARE(member->reads, memberActive ? pollReads({0, 1}) : Reads());
+    QCOMPARE(master->pollGroupIndex, 2);
 }
 
 void TestDevice::timers_newIntervalAppliesAtNextStart()
@@ -316,6 +460,61 @@ void TestDevice::devicesDatabase_onDOrElseC()
     QCOMPARE(QFileInfo::exists(fresh.dataHome()
                                + QStringLiteral("/line-panel/dosdevices/c:/settings")),
              !driveD);
+}
+
+void TestDevice::queryDevicesDb_keepsTheLastResult()
+{
+    TestPrefix fresh;
+    QVERIFY(fresh.isValid());
+    auto device = stillDevice();
+    const auto result = [&device] {
+        return std::make_tuple(device->devicesDbColumnCount, device->devicesDbRowCount,
+                               device->devicesDbCells);
+    };
+    using Result = std::tuple<int, int, std::vector<std::string>>;
+    {
+        const DevicesDatabase devices;
+        device->queryDevicesDb(QStringLiteral(
+            "CREATE TABLE units(name, size); INSERT INTO units VALUES ('доза', 2), ('смена', NULL);"));
+        device->queryDevicesDb(QStringLiteral("SELECT name, size FROM units ORDER BY size DESC"));
+        QCOMPARE(result(), Result(2, 2, {"доза", "2", "смена", ""}));
+
+        device->queryDevicesDb(QStringLiteral("SELECT * FROM missing"));
+        QCOMPARE(result(), Result(0, 0, {}));
+    }
+
+    // The rows are in the devices database file itself.
+    SqliteQuery file(QFile::encodeName(fresh.dataHome()
+                                       + QStringLiteral("/line-panel/dosdevices/c:/settings/devices.db"))
+                         .toStdString());
+    QCOMPARE(file.exec("SELECT count(*) FROM units"), 0);
+    QCOMPARE(file.cells, std::vector<std::string>{"2"});
+
+    // Without the program's database the last result is cleared and nothing runs.
+    device->queryDevicesDb(QStringLiteral("SELECT name FROM units"));
+    device->queryDevicesDb(QStringLiteral("SELECT 1"));
+    QCOMPARE(result(), Result(0, 0, {}));
+}
+
+void TestDevice::linkSettings_forwardToTheLinkOrGiveZero()
+{
+    auto unlinked = stillDevice();
+    QCOMPARE(unlinked->setBaudRate(19200), 0);
+    QCOMPARE(unlinked->setReadTimeout(80), 0);
+    QCOMPARE(unlinked->baudRate(), 0);
+    QCOMPARE(unlinked->readTimeout(), 0);
+
+    K730Simulator simulator;
+    QVERIFY(simulator.start());
+    QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+    SerialPort port(QStringLiteral("COM1"));
+    QVERIFY(port.isOpen());
+    ProbeDevice device(&port);
+    QCOMPARE(device.setBaudRate(19200), 1);
+    QCOMPARE(device.setReadTimeout(80), 1);
+    QCOMPARE(device.baudRate(), 19200);
+    QCOMPARE(device.readTimeout(), 80);
+    QCOMPARE(port.readTimeout(), 80);
 }
 
 QTEST_MAIN(TestDevice)
