@@ -1,0 +1,179 @@
+#include "comboboxembedded.h"
+#include "k730panelform.h"
+#include "lineeditembedded.h"
+#include "pushbuttonembedded.h"
+#include "resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QtTest>
+
+// The doser panel form: every bound widget by name, binding, class, keyboard and
+// description; each page rendered for a person to look at.
+class TestDoserForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void boundWidget_data();
+    void boundWidget();
+    void renderPages();
+
+private:
+    QWidget panel;
+    K730PanelForm form;
+};
+
+void TestDoserForm::initTestCase()
+{
+    lineResources::init();
+    form.setupUi(&panel);
+}
+
+void TestDoserForm::boundWidget_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<uint>("param");
+    QTest::addColumn<int>("keyboard");
+    QTest::addColumn<QString>("description");
+
+    const QString none;
+    const int numeric = Keyboard::NumericKeyboard;
+    const int noKeyboard = Keyboard::None;
+    const QString le = QStringLiteral("LineEditEmbedded");
+    const QString cb = QStringLiteral("ComboBoxEmbedded");
+    const QString pb = QStringLiteral("PushButtonEmbedded");
+    auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+
+    row("command2000") << le << 0x20u << 0u << numeric << QStringLiteral("Вес дозы НЕТТО");
+    row("command2100") << le << 0x21u << 0u << numeric << QStringLiteral("Погрешность набора \"+\"");
+    row("command2200") << le << 0x22u << 0u << numeric << QStringLiteral("Погрешность набора \"-\"");
+    row("command0101") << le << 0x01u << 1u << noKeyboard << QStringLiteral("Версия ПО.");
+    row("command0008") << le << 0x00u << 8u << noKeyboard << QStringLiteral("доз/мин");
+    row("command0000") << le << 0x00u << 0u << noKeyboard << QStringLiteral("текущий вес");
+    row("command6200") << le << 0x62u << 0u << numeric << QStringLiteral("Скорость подачи (0 - 255)");
+    row("command3600") << cb << 0x36u << 0u << -1 << none;
+    row("command3100") << cb << 0x31u << 0u << -1 << none;
+    row("command3400") << cb << 0x34u << 0u << -1 << none;
+    row("command3300") << cb << 0x33u << 0u << -1 << none;
+    row("command3500") << cb << 0x35u << 0u << -1 << none;
+    row("command3200") << cb << 0x32u << 0u << -1 << none;
+    row("command3800") << cb << 0x38u << 0u << -1 << none;
+    row("command3900") << cb << 0x39u << 0u << -1 << none;
+    row("command3A00") << cb << 0x3Au << 0u << -1 << none;
+    row("command5900") << le << 0x59u << 0u << numeric
+                       << QStringLiteral("Номинальный период автотары, сек.");
+    row("command3B00") << cb << 0x3Bu << 0u << -1 << none;
+    row("command3E00") << cb << 0x3Eu << 0u << -1 << none;
+    row("command3F00") << le << 0x3Fu << 0u << numeric
+                       << QStringLiteral("<b>Темп набора дозы вибропитателем (1 - 16)</b><br>1 – очень "
+                                         "медленно, но максимально точно. 16 – быстрая фасовка с "
+                                         "высокой скоростью подачи продукта. Но точность набора – "
+                                         "минимальная. ");
+    row("command5000") << le << 0x50u << 0u << numeric << QStringLiteral("Время разгрузки, сек.");
+    row("command4000") << cb << 0x40u << 0u << -1 << none;
+    row("command4200") << le << 0x42u << 0u << numeric
+                       << QStringLiteral("Наибольший предел взвешивания.");
+    row("command4A00") << pb << 0x4Au << 0u << -1 << none;
+    row("command4700") << le << 0x47u << 0u << noKeyboard << QStringLiteral("код АЦП");
+    row("command0000_1") << le << 0x00u << 0u << noKeyboard << QStringLiteral("вес");
+    row("command4900") << pb << 0x49u << 0u << -1 << none;
+    row("command4300") << le << 0x43u << 0u << numeric
+                       << QStringLiteral("Цена деления шкалы веса (дискретность).");
+    row("command4400") << le << 0x44u << 0u << numeric
+                       << QStringLiteral("Калибровочный (этолонный) вес.");
+    row("command2F00") << pb << 0x2Fu << 0u << -1 << none;
+    row("command4C00") << cb << 0x4Cu << 0u << -1 << none;
+    row("command4B00") << le << 0x4Bu << 0u << numeric
+                       << QStringLiteral("Критерий достоверности веса (шумы в единицах веса).");
+    row("command3700") << cb << 0x37u << 0u << -1 << none;
+    row("command6000") << le << 0x60u << 0u << numeric
+                       << QStringLiteral("Шторка закрывается на последних хххх г.");
+    row("command3C00") << cb << 0x3Cu << 0u << -1 << none;
+    row("command3D00") << cb << 0x3Du << 0u << -1 << none;
+    row("command5800") << le << 0x58u << 0u << numeric
+                       << QStringLiteral("Период разгрузки проходных весов, сек.");
+    row("command2C00") << le << 0x2Cu << 0u << numeric
+                       << QStringLiteral("<b>Заданная производительность (вес в минуту).</b><br>"
+                                         "Контроллер будет выполнять циклы дозирования таким "
+                                         "образом и с такой частотой повтора, что бы в результате "
+                                         "работы получилась указанная в параметре "
+                                         "производительность.");
+    row("command5100") << le << 0x51u << 0u << numeric
+                       << QStringLiteral("Побудитель набора вкл. хх.хх сек.");
+    row("command5200") << le << 0x52u << 0u << numeric
+                       << QStringLiteral("Побудитель набора выкл. хх.хх сек.");
+    row("command5400") << le << 0x54u << 0u << numeric
+                       << QStringLiteral("Побудитель разгрузки выкл. хх.хх сек.");
+    row("command5300") << le << 0x53u << 0u << numeric
+                       << QStringLiteral("Побудитель разгрузки вкл. хх.хх сек.");
+    row("command6100") << le << 0x61u << 0u << numeric
+                       << QStringLiteral("Выключить грубый набор на последних хххх г.");
+    row("command5500") << le << 0x55u << 0u << numeric
+                       << QStringLiteral("Длительность грубого набора, хх.хх сек.");
+    row("command5700") << le << 0x57u << 0u << numeric
+                       << QStringLiteral("Длительность технологической операции 2, хх.хх сек.");
+    row("command5600") << le << 0x56u << 0u << numeric
+                       << QStringLiteral("Длительность технологической операции 1, хх.хх сек.");
+}
+
+void TestDoserForm::boundWidget()
+{
+    QFETCH(QString, className);
+    QFETCH(uint, code);
+    QFETCH(uint, param);
+    QFETCH(int, keyboard);
+    QFETCH(QString, description);
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QWidget *w = panel.findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+    QCOMPARE(w->property("CommandCode").toUInt(), code);
+    QCOMPARE(w->property("CommandCodeParam").toUInt(), param);
+    QCOMPARE(w->property("Protocol").value<Command_Types::ProtocolType>(),
+             Command_Types::ZELK_2_PROTOCOL);
+    // The name carries the binding: commandXXYY, upper-case hexadecimal, optional _1.
+    const QString expected = QStringLiteral("command%1%2")
+                                 .arg(code, 2, 16, QLatin1Char('0'))
+                                 .arg(param, 2, 16, QLatin1Char('0'))
+                                 .toUpper()
+                                 .replace(QStringLiteral("COMMAND"), QStringLiteral("command"));
+    QCOMPARE(name.section(QLatin1Char('_'), 0, 0), expected);
+    if (auto *e = qobject_cast<LineEditEmbedded *>(w)) {
+        QCOMPARE(int(e->keyboardType()), keyboard);
+        QCOMPARE(e->readOnlyMode(), keyboard == Keyboard::None);
+        QCOMPARE(e->property("Description").toString(), description);
+        QVERIFY(e->text().isEmpty());
+    }
+    if (auto *c = qobject_cast<ComboBoxEmbedded *>(w))
+        QCOMPARE(c->currentIndex(), -1);
+}
+
+void TestDoserForm::renderPages()
+{
+    QWidget window;
+    window.setStyle(QStyleFactory::create(QStringLiteral("Plastique")));
+    window.resize(1024, 600);
+    QWidget doser(&window);
+    K730PanelForm pagesForm;
+    pagesForm.setupUi(&doser);
+    doser.resize(751, 545);
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/doser-pages");
+    QVERIFY(QDir().mkpath(dir));
+    for (int i = 0; i < pagesForm.tabWidget->count(); ++i) {
+        pagesForm.tabWidget->setCurrentIndex(i);
+        const QString file = dir
+                             + QStringLiteral("/page%1-%2.png")
+                                   .arg(i)
+                                   .arg(pagesForm.tabWidget->widget(i)->objectName());
+        QVERIFY2(window.grab().save(file), qPrintable(file));
+    }
+}
+
+QTEST_MAIN(TestDoserForm)
+#include "tst_doserform.moc"
