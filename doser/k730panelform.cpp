@@ -279,6 +279,70 @@ const Description captions[] = {
     {"command3E00GroupBox", "сигнал готовности"},
     {"label_3F00", "темп набора (1 - 16)"},
     {"label_30", "время разгрузки, сек."},
+    {"k730BlindConfiguration", "шторка"},
+    {"k730ThroughWeightConfiguration", "проходные весы"},
+    {"k730AttivatoreConfiguration", "побудитель"},
+    {"k730RoughDownloadConfiguration", "грубый набор"},
+    {"k730TechOperationConfiguration", "технологическая\nоперация"},
+    {"label_12", "НПВ,"},
+    {"command4A00", "эталон"},
+    {"groupBox", "код АЦП"},
+    {"groupBox_2", "вес"},
+    {"command4900", "ноль"},
+    {"label_14", "цена деления,"},
+    {"label_15", "эталонный вес,"},
+    {"label_16", "знаков после запятой"},
+    {"command2F00", "операция \"Тара\""},
+    {"label_24", "частота среза фильтра, Гц"},
+    {"label_25", "критерий достоверности,"},
+    {"groupBox_9", "режим работы"},
+    {"label_27", "шторка закрывается на последних хххх г."},
+    {"groupBox_15", "режим работы"},
+    {"groupBox_16", "контроль производительности"},
+    {"label_29", "период разгрузки проходных весов, сек."},
+    {"label_39", "заданная производительность (вес в минуту),"},
+    {"downloadAttivatoreGroupBox", "побудитель набора"},
+    {"label_31", "включен хх.хх сек."},
+    {"label_32", "выключен хх.хх сек."},
+    {"uploadAttivatoreGroupBox", "побудитель разгрузки"},
+    {"label_33", "выключен хх.хх сек."},
+    {"label_34", "включен хх.хх сек."},
+    {"label_35", "выключить грубый набор на последних хххх г."},
+    {"label_36", "длительность грубого набора, хх.хх сек."},
+    {"label_37", "длительность технологической операции 2, хх.хх сек."},
+    {"label_38", "длительность технологической операции 1, хх.хх сек."},
+    {"k730Main", "параметры\nдозирования"},
+    {"k730WorkParam", "параметры\nработы"},
+    {"k730Calibration", "калибровка"},
+    {"k730WorkConfiguration", "конфигурация"},
+    {"k730Service", "разное"},
+};
+
+// Value lists of the combo boxes, items separated by new lines; index = value sent.
+const Description itemLists[] = {
+    {"command3600", "набор заданного веса\nпо убыванию веса на ГПУ\nдозирование клапаном для ДНД\n"
+                    "проходные весы"},
+    {"command3100", "вибропитатель\nшнек с частотным преобразователем\nшнек\nклапан\nшибер"},
+    {"command3400", "побудитель набора\nпобудитель разгрузки\nшторка\nконец разгрузки\n"
+                    "тех. операция № 1"},
+    {"command3300", "набор грубо\nконец набора\nверхний каскад вибропитателя\n---\n---\n"
+                    "вибротранспортер"},
+    {"command3500", "побудитель набора\nпобудитель разгрузки\nавтоподгрузка продукта\n"
+                    "сигнал готовности\nтех. операция № 2"},
+    {"command3200", "разгрузка\nначать разгрузку\nфиксация тары\nдистанцеры/автоподгрузка"},
+    {"command3800", "разгрузка -> набор\nнабор -> разгрузка"},
+    {"command3900", "по времени\nконтроль веса в ГПУ"},
+    {"command3A00", "каждый цикл\nчерез 10 циклов\nчерез 50 циклов"},
+    {"command3B00", "подается быстро\nмедленная подача\nнет контроля"},
+    {"command3E00", "выполнено - вкл.\nвыполнено - импульс\nостанов по ошибке - вкл.\n"
+                    "работы ведутся - вкл.\nпогрешность набора - вкл.\n"
+                    "выполнено - вкл., ошибка - импульсы"},
+    {"command4000", "0\n1\n2\n3"},
+    {"command4C00", "25 Гц\n12,5 Гц\n6,5 Гц\n3 Гц\nАвто"},
+    {"command3700", "отключена\nкрупнокусковой продукт\nполностью закрывает тракт подачи"},
+    {"command3C00", "режим измерения\nпостоянный период\nвес в минуту"},
+    {"command3D00", "нет контроля\nзапаздывание на 4 цикла - останов\n"
+                    "запаздывание на 2 цикла - останов"},
 };
 
 QString tr(const char *text) { return QCoreApplication::translate(context, text); }
@@ -292,6 +356,19 @@ QFont pointFont(const QWidget *base, int size, bool bold = false)
 }
 
 } // namespace
+
+QStringList K730PanelForm::itemsOf(const char *objectName)
+{
+    for (const Description &d : itemLists) {
+        if (qstrcmp(d.name, objectName) == 0) {
+            QStringList items;
+            for (const QByteArray &item : QByteArray(d.text).split('\n'))
+                items.append(tr(item.constData()));
+            return items;
+        }
+    }
+    return {};
+}
 
 const QVector<K730PanelForm::Page> &K730PanelForm::pages()
 {
@@ -505,10 +582,19 @@ void K730PanelForm::retranslateUi(QWidget *panel)
             if (auto *e = qobject_cast<LineEditEmbedded *>(w)) {
                 e->clear();
                 e->setProperty("Description", tr(descriptionOf(o.name).toUtf8().constData()));
+            } else if (auto *c = qobject_cast<ComboBoxEmbedded *>(w)) {
+                c->clear();
+                c->addItems(itemsOf(o.name));
             } else if (auto *l = qobject_cast<QLabel *>(w)) {
-                if (QByteArray(o.name).startsWith("weight_label_")) {
+                const QByteArray name(o.name);
+                if (name.startsWith("weight_label_")) {
                     l->setAccessibleName(QStringLiteral("weight_label"));
-                    l->setText(tr("г"));
+                    l->setText(name == "weight_label_5" ? QString() : tr("г"));
+                } else if (name.startsWith("doserNameInDoserSet_") || name == "isworkingLabel"
+                           || name == "gpuStateLabel") {
+                    l->setText(QString());
+                } else if (name == "plus_label" || name == "minus_label") {
+                    l->setAccessibleName(QString());
                 }
             }
         }

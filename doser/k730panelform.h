@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QTabWidget;
@@ -53,6 +54,8 @@ public:
     static Keyboard::Type keyboardOf(const Object &object);
     // The untranslated description of a bound line edit; empty for other objects.
     static QString descriptionOf(const char *objectName);
+    // The translated value list of a bound combo box, item index = value sent.
+    static QStringList itemsOf(const char *objectName);
 
     void setupUi(QWidget *panel);
     void retranslateUi(QWidget *panel);

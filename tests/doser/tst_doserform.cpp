@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QtTest>
@@ -20,6 +21,10 @@ private slots:
     void initTestCase();
     void boundWidget_data();
     void boundWidget();
+    void itemList_data();
+    void itemList();
+    void unitLabel_data();
+    void unitLabel();
     void renderPages();
 
 private:
@@ -152,6 +157,74 @@ void TestDoserForm::boundWidget()
     }
     if (auto *c = qobject_cast<ComboBoxEmbedded *>(w))
         QCOMPARE(c->currentIndex(), -1);
+}
+
+void TestDoserForm::itemList_data()
+{
+    QTest::addColumn<QString>("items"); // separated by "|"
+
+    QTest::newRow("command3600") << QStringLiteral(
+        "набор заданного веса|по убыванию веса на ГПУ|дозирование клапаном для ДНД|проходные весы");
+    QTest::newRow("command3100") << QStringLiteral(
+        "вибропитатель|шнек с частотным преобразователем|шнек|клапан|шибер");
+    QTest::newRow("command3200") << QStringLiteral(
+        "разгрузка|начать разгрузку|фиксация тары|дистанцеры/автоподгрузка");
+    QTest::newRow("command3300") << QStringLiteral(
+        "набор грубо|конец набора|верхний каскад вибропитателя|---|---|вибротранспортер");
+    QTest::newRow("command3400") << QStringLiteral(
+        "побудитель набора|побудитель разгрузки|шторка|конец разгрузки|тех. операция № 1");
+    QTest::newRow("command3500") << QStringLiteral(
+        "побудитель набора|побудитель разгрузки|автоподгрузка продукта|сигнал готовности|"
+        "тех. операция № 2");
+    QTest::newRow("command3700") << QStringLiteral(
+        "отключена|крупнокусковой продукт|полностью закрывает тракт подачи");
+    QTest::newRow("command3800") << QStringLiteral("разгрузка -> набор|набор -> разгрузка");
+    QTest::newRow("command3900") << QStringLiteral("по времени|контроль веса в ГПУ");
+    QTest::newRow("command3A00") << QStringLiteral("каждый цикл|через 10 циклов|через 50 циклов");
+    QTest::newRow("command3B00") << QStringLiteral("подается быстро|медленная подача|нет контроля");
+    QTest::newRow("command3C00") << QStringLiteral("режим измерения|постоянный период|вес в минуту");
+    QTest::newRow("command3D00") << QStringLiteral(
+        "нет контроля|запаздывание на 4 цикла - останов|запаздывание на 2 цикла - останов");
+    QTest::newRow("command3E00") << QStringLiteral(
+        "выполнено - вкл.|выполнено - импульс|останов по ошибке - вкл.|работы ведутся - вкл.|"
+        "погрешность набора - вкл.|выполнено - вкл., ошибка - импульсы");
+    QTest::newRow("command4000") << QStringLiteral("0|1|2|3");
+    QTest::newRow("command4C00") << QStringLiteral("25 Гц|12,5 Гц|6,5 Гц|3 Гц|Авто");
+}
+
+void TestDoserForm::itemList()
+{
+    QFETCH(QString, items);
+    auto *c = panel.findChild<ComboBoxEmbedded *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(c);
+    QStringList shown;
+    for (int i = 0; i < c->count(); ++i)
+        shown.append(c->itemText(i));
+    QCOMPARE(shown, items.split(QLatin1Char('|')));
+}
+
+void TestDoserForm::unitLabel_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString gram = QStringLiteral("г");
+    QTest::newRow("weight_label_1") << gram;
+    QTest::newRow("weight_label_2") << gram;
+    QTest::newRow("weight_label_3") << gram;
+    QTest::newRow("weight_label_4") << gram;
+    QTest::newRow("weight_label_5") << QString();
+    QTest::newRow("weight_label_6") << gram;
+    QTest::newRow("weight_label_7") << gram;
+    QTest::newRow("weight_label_8") << gram;
+    QTest::newRow("weight_label_9") << gram;
+}
+
+void TestDoserForm::unitLabel()
+{
+    QFETCH(QString, text);
+    auto *l = panel.findChild<QLabel *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(l);
+    QCOMPARE(l->accessibleName(), QStringLiteral("weight_label"));
+    QCOMPARE(l->text(), text);
 }
 
 void TestDoserForm::renderPages()
