@@ -1,4 +1,5 @@
 #include "comboboxembedded.h"
+#include "helpbutton.h"
 #include "k730panelform.h"
 #include "lineeditembedded.h"
 #include "pushbuttonembedded.h"
@@ -25,6 +26,8 @@ private slots:
     void itemList();
     void unitLabel_data();
     void unitLabel();
+    void helpText_data();
+    void helpText();
     void renderPages();
 
 private:
@@ -225,6 +228,45 @@ void TestDoserForm::unitLabel()
     QVERIFY(l);
     QCOMPARE(l->accessibleName(), QStringLiteral("weight_label"));
     QCOMPARE(l->text(), text);
+}
+
+void TestDoserForm::helpText_data()
+{
+    QTest::addColumn<QString>("exact"); // empty: the wording is free, the text must be there
+
+    const QString free;
+    for (const char *name : {"helpButton", "helpButton_2", "helpButton_3", "helpButton_4",
+                             "helpButton_5", "helpButton_6", "helpButton_7", "helpButton_12",
+                             "helpButton_23", "helpButton_25"})
+        QTest::newRow(name) << free;
+    QTest::newRow("helpButton_9") << QStringLiteral(
+        "<b>Периодичность контроля нуля и обнуление тары:<br>Каждый цикл<br>Через 10 циклов<br>"
+        "Через 50 циклов</b><br>Параметр используется для повышения производительности работы "
+        "дозатора в тех случаях, когда вес грузоприемного устройства не меняется от цикла к "
+        "циклу.");
+    QTest::newRow("helpButton_14") << QStringLiteral(
+        "<b>Контроль подачи продукта при дозировании:<br>Подаётся быстро<br>Медленная подача<br>"
+        "Нет контроля</b><br> Изменяет тайм-аут набора дозы или полностью его отменяет. ");
+    QTest::newRow("helpButton_8") << QStringLiteral(
+        "<b>Сигнал готовности:</b><br>Включен, когда задание выполнено.<br>Импульс, когда "
+        "задание выполнено.<br> Выключен при остановке по ошибке.<br>Включен, когда ведутся "
+        "работы.<br>Включен, когда погрешность набора.<br>Включен – задание выполнено, импульсы "
+        "при ошибке в работе. ");
+    QTest::newRow("helpButton_26") << QStringLiteral(
+        "<b>Операция \"Тара\".</b><br>Текущий вес грузоприемного устройства (вместе с тарой) "
+        "будет считаться равным нулю.");
+    QTest::newRow("helpButton_24") << QStringLiteral("Контроль производительности");
+}
+
+void TestDoserForm::helpText()
+{
+    QFETCH(QString, exact);
+    auto *h = panel.findChild<HelpButton *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(h);
+    if (exact.isEmpty())
+        QVERIFY(!h->helpText().isEmpty());
+    else
+        QCOMPARE(h->helpText(), exact);
 }
 
 void TestDoserForm::renderPages()
