@@ -66,3 +66,8 @@ public:
 private:
     QHash<QString, QWidget *> objects;
 };
+
+namespace Ui {
+// The form under the name the doser class builds on itself.
+using K730UiClass = K730PanelForm;
+} // namespace Ui

@@ -20,6 +20,8 @@ class TestDoserForm : public QObject
 
 private slots:
     void initTestCase();
+    void page_data();
+    void page();
     void boundWidget_data();
     void boundWidget();
     void itemList_data();
@@ -39,6 +41,38 @@ void TestDoserForm::initTestCase()
 {
     lineResources::init();
     form.setupUi(&panel);
+}
+
+void TestDoserForm::page_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("tabText");
+    QTest::addColumn<QString>("header");
+
+    QTest::newRow("main") << 0 << QStringLiteral("main_discret") << QStringLiteral("doserNameInDoserSet_11");
+    QTest::newRow("k730_conf") << 1 << QStringLiteral("k730_conf") << QStringLiteral("doserNameInDoserSet_4");
+    QTest::newRow("k730_work_conf") << 2 << QStringLiteral("k730_work_conf") << QStringLiteral("doserNameInDoserSet_3");
+    QTest::newRow("adc") << 3 << QStringLiteral("adc") << QStringLiteral("doserNameInDoserSet_2");
+    QTest::newRow("k730_hand_mode") << 4 << QStringLiteral("k730_hand_mode") << QStringLiteral("doserNameInDoserSet_10");
+    QTest::newRow("tab") << 5 << QStringLiteral("k730_blind_conf") << QStringLiteral("doserNameInDoserSet_5");
+    QTest::newRow("k730_through_conf") << 6 << QStringLiteral("k730_through_conf") << QStringLiteral("doserNameInDoserSet_6");
+    QTest::newRow("k730_attivatore_conf") << 7 << QStringLiteral("k730_attivatore_conf") << QStringLiteral("doserNameInDoserSet_7");
+    QTest::newRow("k730_rough_conf") << 8 << QStringLiteral("k730_rough_conf") << QStringLiteral("doserNameInDoserSet_8");
+    QTest::newRow("k730_tech_oper") << 9 << QStringLiteral("k730_tech_oper") << QStringLiteral("doserNameInDoserSet_9");
+}
+
+void TestDoserForm::page()
+{
+    QFETCH(int, index);
+    QFETCH(QString, tabText);
+    QFETCH(QString, header);
+    QTabWidget *tabs = panel.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(tabs->tabText(index), tabText);
+    auto *label = tabs->widget(index)->findChild<QLabel *>(header);
+    QVERIFY(label);
+    QVERIFY(label->text().isEmpty());
 }
 
 void TestDoserForm::boundWidget_data()
@@ -155,6 +189,7 @@ void TestDoserForm::boundWidget()
     if (auto *e = qobject_cast<LineEditEmbedded *>(w)) {
         QCOMPARE(int(e->keyboardType()), keyboard);
         QCOMPARE(e->readOnlyMode(), keyboard == Keyboard::None);
+        QCOMPARE(e->isReadOnly(), keyboard == Keyboard::None && name != QStringLiteral("command0101"));
         QCOMPARE(e->property("Description").toString(), description);
         QVERIFY(e->text().isEmpty());
     }
