@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -30,6 +32,10 @@ private slots:
     void unitLabel();
     void helpText_data();
     void helpText();
+    void caption_data();
+    void caption();
+    void manualFrameCoversButtons();
+    void retranslateKeepsBindings();
     void renderPages();
 
 private:
@@ -302,6 +308,118 @@ void TestDoserForm::helpText()
         QVERIFY(!h->helpText().isEmpty());
     else
         QCOMPARE(h->helpText(), exact);
+}
+
+void TestDoserForm::caption_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("command2000Label") << QStringLiteral("вес дозы НЕТТО,");
+    QTest::newRow("command2100Label") << QStringLiteral("погрешность набора,");
+    QTest::newRow("poVerLabel") << QStringLiteral("v. ");
+    QTest::newRow("k730HandMode") << QStringLiteral("ручное управление (функции доступны при простое)");
+    QTest::newRow("k730DownloadDose") << QStringLiteral("набрать");
+    QTest::newRow("k730UploadDose") << QStringLiteral("разгрузить");
+    QTest::newRow("k730UploadBunker") << QStringLiteral("разгрузить бункер");
+    QTest::newRow("k730DoCycle") << QStringLiteral("выполнить цикл");
+    QTest::newRow("k730StopButton") << QStringLiteral("стоп");
+    QTest::newRow("k730ErrorReset") << QStringLiteral("сброс ошибки");
+    QTest::newRow("plus_label") << QStringLiteral("+");
+    QTest::newRow("minus_label") << QStringLiteral("-");
+    QTest::newRow("command0008Label") << QStringLiteral("доз/мин");
+    QTest::newRow("command0000Label") << QStringLiteral("текущий вес,");
+    QTest::newRow("command6200Label") << QStringLiteral("скорость подачи");
+    QTest::newRow("command3600GroupBox") << QStringLiteral("способ дозирования");
+    QTest::newRow("groupBox_3") << QStringLiteral("тип привода TRIAC1");
+    QTest::newRow("groupBox_6") << QStringLiteral("ключ TRIAC4");
+    QTest::newRow("groupBox_5") << QStringLiteral("ключ TRIAC3");
+    QTest::newRow("groupBox_7") << QStringLiteral("ключ TRIAC5");
+    QTest::newRow("groupBox_4") << QStringLiteral("ключ TRIAC2");
+    QTest::newRow("workLineGroupBox") << QStringLiteral("последовательность работ");
+    QTest::newRow("groupBox_11") << QStringLiteral("режим разгрузки");
+    QTest::newRow("command3A00GroupBox") << QStringLiteral("контроль нуля");
+    QTest::newRow("label_26") << QStringLiteral("автотара, сек");
+    QTest::newRow("command3B00GroupBox") << QStringLiteral("контроль подачи");
+    QTest::newRow("command3E00GroupBox") << QStringLiteral("сигнал готовности");
+    QTest::newRow("label_3F00") << QStringLiteral("темп набора (1 - 16)");
+    QTest::newRow("label_30") << QStringLiteral("время разгрузки, сек.");
+    QTest::newRow("k730BlindConfiguration") << QStringLiteral("шторка");
+    QTest::newRow("k730ThroughWeightConfiguration") << QStringLiteral("проходные весы");
+    QTest::newRow("k730AttivatoreConfiguration") << QStringLiteral("побудитель");
+    QTest::newRow("k730RoughDownloadConfiguration") << QStringLiteral("грубый набор");
+    QTest::newRow("k730TechOperationConfiguration") << QStringLiteral("технологическая\nоперация");
+    QTest::newRow("label_12") << QStringLiteral("НПВ,");
+    QTest::newRow("command4A00") << QStringLiteral("эталон");
+    QTest::newRow("groupBox") << QStringLiteral("код АЦП");
+    QTest::newRow("groupBox_2") << QStringLiteral("вес");
+    QTest::newRow("command4900") << QStringLiteral("ноль");
+    QTest::newRow("label_14") << QStringLiteral("цена деления,");
+    QTest::newRow("label_15") << QStringLiteral("эталонный вес,");
+    QTest::newRow("label_16") << QStringLiteral("знаков после запятой");
+    QTest::newRow("command2F00") << QStringLiteral("операция \"Тара\"");
+    QTest::newRow("label_24") << QStringLiteral("частота среза фильтра, Гц");
+    QTest::newRow("label_25") << QStringLiteral("критерий достоверности,");
+    QTest::newRow("groupBox_9") << QStringLiteral("режим работы");
+    QTest::newRow("label_27") << QStringLiteral("шторка закрывается на последних хххх г.");
+    QTest::newRow("groupBox_15") << QStringLiteral("режим работы");
+    QTest::newRow("groupBox_16") << QStringLiteral("контроль производительности");
+    QTest::newRow("label_29") << QStringLiteral("период разгрузки проходных весов, сек.");
+    QTest::newRow("label_39") << QStringLiteral("заданная производительность (вес в минуту),");
+    QTest::newRow("downloadAttivatoreGroupBox") << QStringLiteral("побудитель набора");
+    QTest::newRow("label_31") << QStringLiteral("включен хх.хх сек.");
+    QTest::newRow("label_32") << QStringLiteral("выключен хх.хх сек.");
+    QTest::newRow("uploadAttivatoreGroupBox") << QStringLiteral("побудитель разгрузки");
+    QTest::newRow("label_33") << QStringLiteral("выключен хх.хх сек.");
+    QTest::newRow("label_34") << QStringLiteral("включен хх.хх сек.");
+    QTest::newRow("label_35") << QStringLiteral("выключить грубый набор на последних хххх г.");
+    QTest::newRow("label_36") << QStringLiteral("длительность грубого набора, хх.хх сек.");
+    QTest::newRow("label_37") << QStringLiteral("длительность технологической операции 2, хх.хх сек.");
+    QTest::newRow("label_38") << QStringLiteral("длительность технологической операции 1, хх.хх сек.");
+    QTest::newRow("k730Main") << QStringLiteral("параметры\nдозирования");
+    QTest::newRow("k730WorkParam") << QStringLiteral("параметры\nработы");
+    QTest::newRow("k730Calibration") << QStringLiteral("калибровка");
+    QTest::newRow("k730WorkConfiguration") << QStringLiteral("конфигурация");
+    QTest::newRow("k730Service") << QStringLiteral("разное");
+}
+
+void TestDoserForm::caption()
+{
+    QFETCH(QString, text);
+    QObject *o = panel.findChild<QObject *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(o);
+    if (auto *g = qobject_cast<QGroupBox *>(o))
+        QCOMPARE(g->title(), text);
+    else
+        QCOMPARE(o->property("text").toString(), text);
+}
+
+void TestDoserForm::manualFrameCoversButtons()
+{
+    auto *frame = panel.findChild<QFrame *>(QStringLiteral("handControlFrame"));
+    QVERIFY(frame);
+    QVERIFY(!frame->isHidden());
+    const QObjectList &siblings = frame->parentWidget()->children();
+    const int frameAt = siblings.indexOf(frame);
+    QCOMPARE(siblings.indexOf(panel.findChild<QWidget *>(QStringLiteral("k730StopButton"))),
+             frameAt + 1);
+    for (const char *below : {"k730DownloadDose", "k730UploadDose", "k730UploadBunker",
+                              "k730DoCycle", "k730ErrorReset"})
+        QVERIFY2(siblings.indexOf(panel.findChild<QWidget *>(QString::fromLatin1(below))) < frameAt,
+                 below);
+}
+
+void TestDoserForm::retranslateKeepsBindings()
+{
+    auto *edit = panel.findChild<LineEditEmbedded *>(QStringLiteral("command2000"));
+    auto *combo = panel.findChild<ComboBoxEmbedded *>(QStringLiteral("command3600"));
+    QVERIFY(edit && combo);
+    edit->setText(QStringLiteral("12.5"));
+    form.retranslateUi(&panel);
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(edit->commandCode(), 0x20u);
+    QCOMPARE(edit->property("Description").toString(), QStringLiteral("Вес дозы НЕТТО"));
+    QCOMPARE(combo->commandCode(), 0x36u);
+    QCOMPARE(combo->currentText(), QStringLiteral("набор заданного веса"));
 }
 
 void TestDoserForm::renderPages()
