@@ -441,6 +441,12 @@ const Description helpTexts[] = {
     {"helpButton_24", "Контроль производительности"},
 };
 
+const char *const subConfigurationButtons[] = {
+    "k730BlindConfiguration", "k730ThroughWeightConfiguration", "k730AttivatoreConfiguration",
+    "k730RoughDownloadConfiguration", "k730TechOperationConfiguration"};
+const char *const navigationButtons[] = {"k730Main", "k730WorkParam", "k730Calibration",
+                                         "k730WorkConfiguration", "k730Service"};
+
 QString tr(const char *text) { return QCoreApplication::translate(context, text); }
 
 QFont pointFont(const QWidget *base, int size, bool bold = false)
@@ -620,12 +626,8 @@ void K730PanelForm::setupUi(QWidget *panel)
             grid->setObjectName(QStringLiteral("gridLayout_2"));
             grid->setSpacing(6);
             grid->setContentsMargins(0, 0, 0, 0);
-            const char *const names[] = {"k730BlindConfiguration", "k730ThroughWeightConfiguration",
-                                         "k730AttivatoreConfiguration",
-                                         "k730RoughDownloadConfiguration",
-                                         "k730TechOperationConfiguration"};
             int row = 0;
-            for (const char *name : names) {
+            for (const char *name : subConfigurationButtons) {
                 auto *b = new QPushButton(holder);
                 b->setObjectName(QString::fromLatin1(name));
                 b->setFont(pointFont(panel, 18));
@@ -648,10 +650,8 @@ void K730PanelForm::setupUi(QWidget *panel)
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
-    const char *const navigation[] = {"k730Main", "k730WorkParam", "k730Calibration",
-                                      "k730WorkConfiguration", "k730Service"};
     int column = 0;
-    for (const char *name : navigation) {
+    for (const char *name : navigationButtons) {
         auto *b = new QPushButton(row);
         b->setObjectName(QString::fromLatin1(name));
         b->setFont(pointFont(panel, 16));
@@ -670,6 +670,21 @@ void K730PanelForm::setupUi(QWidget *panel)
 
 void K730PanelForm::retranslateUi(QWidget *panel)
 {
+    // The caption of one object, if it has one: label text, group title or button text.
+    const auto caption = [this](const char *objectName) {
+        for (const Description &c : captions) {
+            if (qstrcmp(c.name, objectName) != 0)
+                continue;
+            QWidget *w = objects.value(QString::fromLatin1(c.name));
+            if (auto *l = qobject_cast<QLabel *>(w))
+                l->setText(tr(c.text));
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                g->setTitle(tr(c.text));
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                b->setText(tr(c.text));
+        }
+    };
+
     panel->setWindowTitle(QString());
     int index = 0;
     for (const Page &page : pages()) {
@@ -698,16 +713,14 @@ void K730PanelForm::retranslateUi(QWidget *panel)
                     l->setAccessibleName(QString());
                 }
             }
+            caption(o.name);
+        }
+        if (qstrcmp(page.name, "k730_work_conf") == 0) {
+            for (const char *name : subConfigurationButtons)
+                caption(name);
         }
         tabWidget->setTabText(index++, tr(page.tabText));
     }
-    for (const Description &c : captions) {
-        QWidget *w = objects.value(QString::fromLatin1(c.name));
-        if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(tr(c.text));
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            g->setTitle(tr(c.text));
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(tr(c.text));
-    }
+    for (const char *name : navigationButtons)
+        caption(name);
 }
