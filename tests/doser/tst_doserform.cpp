@@ -424,8 +424,9 @@ void TestDoserForm::retranslateKeepsBindings()
 
 void TestDoserForm::renderPages()
 {
+    // The application owns the style, and every widget of the panel takes it, as at start-up.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Plastique")));
     QWidget window;
-    window.setStyle(QStyleFactory::create(QStringLiteral("Plastique")));
     window.resize(1024, 600);
     QWidget doser(&window);
     K730PanelForm pagesForm;
