@@ -82,6 +82,12 @@ void K730Simulator::setStatus(quint8 address, quint8 status)
     devices[address].status = status;
 }
 
+void K730Simulator::setNtxt(quint8 address, quint8 ntxt)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    devices[address].ntxt = ntxt;
+}
+
 void K730Simulator::setValue(quint8 address, quint8 code, quint8 index, const std::array<quint8, 4> &data)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -288,6 +294,7 @@ QByteArray K730Simulator::replyFor(const ZELK21DataPacket &request, quint8 addre
     reply.code = request.code;
     reply.index = request.index;
     reply.status = device.status;
+    reply.ntxt = device.ntxt;
     if (!(dataControl & ZELK21DataPacket::SD)) {
         const auto found = device.values.find(keyOf(request.code, request.index));
         if (found != device.values.end()) {

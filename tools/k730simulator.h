@@ -57,6 +57,9 @@ public:
     void addDevice(quint8 address);
     void removeDevice(quint8 address);
     void setStatus(quint8 address, quint8 status);
+    // The error number (status bit 7 set) or work phase that every reply of the device
+    // carries in its ntxt byte; 0 at first.
+    void setNtxt(quint8 address, quint8 ntxt);
     void setValue(quint8 address, quint8 code, quint8 index, const std::array<quint8, 4> &data);
     std::array<quint8, 4> value(quint8 address, quint8 code, quint8 index) const;
 
@@ -80,6 +83,7 @@ private:
     struct Device
     {
         quint8 status = 0;
+        quint8 ntxt = 0;
         std::map<quint16, std::array<quint8, 4>> values;
     };
 
