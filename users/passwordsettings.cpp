@@ -1,0 +1,22 @@
+#include "passwordsettings.h"
+
+#include "settings.h"
+#include "storedpassword.h"
+
+namespace passwordSettings {
+
+const QLatin1String MasterPasswordKey("users/masterPassword");
+const QLatin1String DefaultPasswordKey("users/defaultPassword");
+
+QString masterPassword()
+{
+    return platform::settingText(MasterPasswordKey, QStringLiteral("3958"));
+}
+
+QString defaultPasswordStored()
+{
+    const QString value = platform::settingText(DefaultPasswordKey, QStringLiteral("70814"));
+    return storedPassword::isTagged(value) ? value : storedPassword::make(value);
+}
+
+} // namespace passwordSettings

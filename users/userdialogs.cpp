@@ -1,0 +1,91 @@
+#include "userdialogs.h"
+
+#include "diagnostics.h"
+#include "lineeditembedded.h"
+#include "resources.h"
+#include "sqlitedb.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace userDialogs {
+
+void setUpWindow(QDialog *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                           | Qt::CustomizeWindowHint);
+    // Qt 5 has no codec for translated texts: the sources are UTF-8.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setContextMenuPolicy(Qt::NoContextMenu);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowTitle(QStringLiteral(" "));
+}
+
+QMessageBox *makeWarningBox(QDialog *dialog)
+{
+    auto *box = new QMessageBox(dialog);
+    box->setWindowFlags(dialog->windowFlags());
+    box->setFont(QApplication::font());
+    box->setTextFormat(Qt::RichText);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral(" "));
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::YesRole);
+    ok->setFont(QApplication::font());
+    return box;
+}
+
+QFrame *makeFrame(QWidget *parent, const char *name, int height)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setFixedHeight(height);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setFrameShadow(QFrame::Raised);
+    return frame;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFixedHeight(51);
+    return label;
+}
+
+QPushButton *makeIconButton(QWidget *parent, const char *name, const char *iconPath)
+{
+    lineResources::init();
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    button->setFixedHeight(51);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(QIcon(QLatin1String(iconPath)));
+    button->setIconSize(QSize(32, 32));
+    return button;
+}
+
+LineEditEmbedded *makePasswordField(QWidget *parent, const char *name)
+{
+    auto *field = new LineEditEmbedded(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    field->setFixedHeight(51);
+    field->setEchoMode(QLineEdit::Password);
+    field->applyKeyboardType(Keyboard::FullsizeKeyboard);
+    field->applyProtocol(Command_Types::NONE_PROTOCOL);
+    QObject::connect(field, &QLineEdit::textEdited, field, &QLineEdit::setText);
+    return field;
+}
+
+void reportDbError(const char *where, const SqliteDb *db)
+{
+    writeDiagnostic(QStringLiteral("\n ") + QLatin1String(where) + QStringLiteral(" db error = ")
+                    + QString::fromStdString(db->lastError));
+}
+
+} // namespace userDialogs
