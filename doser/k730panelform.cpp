@@ -4,6 +4,7 @@
 #include "helpbutton.h"
 #include "lineeditembedded.h"
 #include "pushbuttonembedded.h"
+#include "resources.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -13,13 +14,38 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QRect>
 #include <QSpacerItem>
+#include <QStringList>
 #include <QTabWidget>
+#include <QVector>
+
+#include <cstddef>
 
 namespace {
 
-using K = K730PanelForm::Kind;
-using O = K730PanelForm::Object;
+enum class Kind { Label, GroupBox, Frame, PlainButton, HelpButton, LineEdit, ComboBox, PushButton };
+
+// One object of a page, in creation order. A bound object has a command code.
+struct Object {
+    const char *name;
+    Kind kind;
+    const char *parent; // null: the page itself
+    QRect geometry;
+    int code = -1; // -1: not bound
+    int param = 0;
+    bool displayOnly = false;
+    int pointSize = 0; // 0: the kind's default
+};
+
+struct Page {
+    const char *name;
+    const char *tabText;
+    QVector<Object> objects;
+};
+
+using K = Kind;
+using O = Object;
 
 constexpr const char *context = "K730UiClass";
 
@@ -42,7 +68,7 @@ O combo(const char *name, int code, const char *in, int width)
 }
 O pushButton(const char *name, int code, QRect r) { return O{name, K::PushButton, nullptr, r, code, 0}; }
 
-QVector<K730PanelForm::Page> makePages()
+QVector<Page> makePages()
 {
     O version = display("command0101", 0x01, 0x01, QRect(690, 450, 51, 16));
     version.pointSize = 8;
@@ -61,11 +87,11 @@ QVector<K730PanelForm::Page> makePages()
         {"main", "main_discret",
          {label("command2000Label", QRect(20, 120, 261, 31)),
           edit("command2000", 0x20, 0x00, QRect(330, 120, 91, 31)),
-          label("command2100Label", QRect(20, 160, 285, 31)),
+          label("command2100Label", QRect(20, 160, 231, 31)),
           edit("command2100", 0x21, 0x00, QRect(330, 160, 91, 31)),
           edit("command2200", 0x22, 0x00, QRect(450, 160, 91, 31)),
           label("weight_label_6", QRect(285, 120, 41, 31)),
-          label("weight_label_8", QRect(545, 160, 31, 31)),
+          label("weight_label_8", QRect(255, 160, 41, 31)),
           version,
           versionLabel,
           group("k730HandMode", QRect(10, 210, 741, 211)),
@@ -79,7 +105,7 @@ QVector<K730PanelForm::Page> makePages()
           working,
           receptor,
           header("doserNameInDoserSet_11"),
-          label("plus_label", QRect(310, 160, 18, 31)),
+          label("plus_label", QRect(305, 160, 21, 31)),
           label("minus_label", QRect(425, 160, 21, 31)),
           display("command0008", 0x00, 0x08, QRect(330, 40, 91, 31)),
           label("command0008Label", QRect(20, 40, 261, 31)),
@@ -87,7 +113,7 @@ QVector<K730PanelForm::Page> makePages()
           label("command0000Label", QRect(20, 80, 261, 31)),
           label("weight_label_9", QRect(285, 80, 41, 31)),
           edit("command6200", 0x62, 0x00, QRect(660, 40, 91, 31)),
-          label("command6200Label", QRect(430, 40, 226, 31))}},
+          label("command6200Label", QRect(460, 40, 191, 31))}},
         {"k730_conf", "k730_conf",
          {header("doserNameInDoserSet_4"),
           group("command3600GroupBox", QRect(10, 40, 741, 81)),
@@ -132,7 +158,7 @@ QVector<K730PanelForm::Page> makePages()
           label("label_30", QRect(20, 330, 341, 31)),
           edit("command5000", 0x50, 0x00, QRect(370, 330, 81, 31))}},
         {"adc", "adc",
-         {label("label_12", QRect(20, 40, 341, 31)),
+         {label("label_12", QRect(20, 40, 371, 31)),
           decimals,
           edit("command4200", 0x42, 0x00, QRect(400, 40, 111, 31)),
           pushButton("command4A00", 0x4A, QRect(650, 40, 101, 51)),
@@ -142,20 +168,20 @@ QVector<K730PanelForm::Page> makePages()
           display("command0000_1", 0x00, 0x00, QRect(10, 30, 161, 31), "groupBox_2"),
           label("weight_label_5", QRect(175, 30, 41, 31), "groupBox_2"),
           pushButton("command4900", 0x49, QRect(530, 40, 101, 51)),
-          label("label_14", QRect(20, 120, 341, 31)),
+          label("label_14", QRect(20, 120, 371, 31)),
           edit("command4300", 0x43, 0x00, QRect(400, 120, 111, 31)),
-          label("label_15", QRect(20, 80, 341, 31)),
+          label("label_15", QRect(20, 80, 371, 31)),
           edit("command4400", 0x44, 0x00, QRect(400, 80, 111, 31)),
           label("label_16", QRect(20, 240, 371, 31)),
           pushButton("command2F00", 0x2F, QRect(70, 290, 271, 51)),
           label("label_24", QRect(20, 200, 371, 31)),
           filter,
-          label("label_25", QRect(20, 160, 341, 31)),
+          label("label_25", QRect(20, 160, 371, 31)),
           edit("command4B00", 0x4B, 0x00, QRect(400, 160, 111, 31)),
-          label("weight_label_1", QRect(365, 40, 31, 31)),
-          label("weight_label_2", QRect(365, 80, 31, 31)),
-          label("weight_label_3", QRect(365, 120, 31, 31)),
-          label("weight_label_4", QRect(365, 160, 31, 31)),
+          label("weight_label_1", QRect(330, 40, 41, 31)),
+          label("weight_label_2", QRect(330, 80, 41, 31)),
+          label("weight_label_3", QRect(330, 120, 41, 31)),
+          label("weight_label_4", QRect(330, 160, 41, 31)),
           header("doserNameInDoserSet_2"),
           tareHelp}},
         {"k730_hand_mode", "k730_hand_mode", {header("doserNameInDoserSet_10")}},
@@ -386,7 +412,8 @@ const Description helpTexts[] = {
      "набора дозы через заданные оператором интервалы времени.<br><b>Побудитель разгрузки"
      "</b><br>То же во время разгрузки дозы.<br><b>Автоподгрузка продукта</b><br>При "
      "дозировании по убыванию веса перед началом работы на ГПУ должно быть достаточно "
-     "продукта; при необходимости контроллер догружает недостающее количество автоматически."
+     "продукта; при необходимости контроллер автоматически догружает в ёмкость недостающее "
+     "количество."
      "<br><b>Сигнал готовности</b><br>Для синхронизации с соседним оборудованием и индикации "
      "ошибок и выполненной работы.<br><b>Технологическая операция №2</b><br>Вместе с "
      "разгрузкой дозы может запускаться ещё одна технологическая операция с заданными "
@@ -398,9 +425,9 @@ const Description helpTexts[] = {
      "сигнала (открыть и реверс для закрытия) и два концевых датчика.<br><b>Фиксация тары"
      "</b><br>При дозировании в сменную упаковку, например мешок, сигнал зажимает упаковку "
      "перед набором и освобождает её после всех работ.<br><b>Дистанцеры/автоподгрузка</b><br>"
-     "Дистанцеры защищают датчики веса при уплотнении продукта; при дозировании по убыванию "
-     "веса контроллер при необходимости автоматически догружает недостающее количество "
-     "продукта."},
+     "Дистанцеры защищают датчики веса при уплотнении продукта. При дозировании по убыванию "
+     "веса перед началом работы на ГПУ должно быть достаточно продукта; при необходимости "
+     "контроллер автоматически догружает в ёмкость недостающее количество."},
     {"helpButton_7",
      "<b>Последовательность работ:</b><br><b>Сначала разгрузка -> затем набор</b><br>Если "
      "вес дозы не меняется от цикла к циклу, набор следующей дозы сразу после разгрузки "
@@ -436,8 +463,9 @@ const Description helpTexts[] = {
      "<b>Режим работы проходных весов:</b><br><b>Режим измерения</b><br>Как только вес "
      "продукта достигает заданного, он разгружается и начинается новый цикл.<br><b>Постоянный "
      "период</b><br>Доза разгружается через заданный интервал времени; режим позволяет "
-     "регулировать скорость прохождения продукта.<br><b>Вес в минуту</b><br>Контроллер "
-     "поддерживает заданную производительность, вес продукта в минуту."},
+     "регулировать скорость прохождения продукта.<br><b>Вес в минуту</b><br>Оператор задаёт "
+     "количество продукта за единицу времени и вес одной порции; контроллер определяет "
+     "интервал разгрузки по фактически достигнутой производительности."},
     {"helpButton_24", "Контроль производительности"},
 };
 
@@ -449,17 +477,19 @@ const char *const navigationButtons[] = {"k730Main", "k730WorkParam", "k730Calib
 
 QString tr(const char *text) { return QCoreApplication::translate(context, text); }
 
-QFont pointFont(const QWidget *base, int size, bool bold = false)
+// The translated text of the named object in a table of texts; null when it has none.
+template <std::size_t N>
+QString textOf(const Description (&table)[N], const char *objectName)
 {
-    QFont font = base->font();
-    font.setPointSize(size);
-    font.setBold(bold);
-    return font;
+    for (const Description &d : table) {
+        if (qstrcmp(d.name, objectName) == 0)
+            return tr(d.text);
+    }
+    return QString();
 }
 
-} // namespace
-
-QStringList K730PanelForm::itemsOf(const char *objectName)
+// The value list of a bound combo box, item index = value sent.
+QStringList itemsOf(const char *objectName)
 {
     for (const Description &d : itemLists) {
         if (qstrcmp(d.name, objectName) == 0) {
@@ -472,33 +502,26 @@ QStringList K730PanelForm::itemsOf(const char *objectName)
     return {};
 }
 
-const QVector<K730PanelForm::Page> &K730PanelForm::pages()
+// The ten pages in tab order.
+const QVector<Page> &pages()
 {
     static const QVector<Page> table = makePages();
     return table;
 }
 
-Command_Types::ProtocolType K730PanelForm::protocolOf(const Object &)
+QFont pointFont(const QWidget *base, int size, bool bold = false)
 {
-    return Command_Types::ZELK_2_PROTOCOL; // the kit's default, left unchanged
+    QFont font = base->font();
+    font.setPointSize(size);
+    font.setBold(bold);
+    return font;
 }
 
-Keyboard::Type K730PanelForm::keyboardOf(const Object &object)
-{
-    return object.displayOnly ? Keyboard::None : Keyboard::NumericKeyboard;
-}
+} // namespace
 
-QString K730PanelForm::descriptionOf(const char *objectName)
+void Ui_K730UiClass::setupUi(QWidget *panel)
 {
-    for (const Description &d : descriptions) {
-        if (qstrcmp(d.name, objectName) == 0)
-            return QString::fromUtf8(d.text);
-    }
-    return QString();
-}
-
-void K730PanelForm::setupUi(QWidget *panel)
-{
+    lineResources::init(); // the icons below come from the compiled-in images
     if (panel->objectName().isEmpty())
         panel->setObjectName(QStringLiteral("K730UiClass"));
     panel->resize(751, 586);
@@ -532,15 +555,15 @@ void K730PanelForm::setupUi(QWidget *panel)
                 if (name.startsWith("doserNameInDoserSet_")) {
                     l->setFont(pointFont(panel, 16, true));
                     l->setAlignment(Qt::AlignCenter);
-                } else if (o.pointSize != 0) {
+                } else if (o.pointSize != 0) { // the version caption and the state labels
                     l->setFont(pointFont(panel, o.pointSize));
                     l->setAlignment(Qt::AlignCenter);
-                } else if (name.startsWith("weight_label_") || name == "plus_label"
-                           || name == "minus_label") {
-                    l->setFont(pointFont(panel, 18));
                 } else {
                     l->setFont(pointFont(panel, 18));
-                    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                    // Unit and sign labels keep the default alignment; field labels do not.
+                    if (!name.startsWith("weight_label_") && name != "plus_label"
+                        && name != "minus_label")
+                        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 }
                 if (name == "label_37" || name == "label_38")
                     l->setWordWrap(true);
@@ -668,21 +691,20 @@ void K730PanelForm::setupUi(QWidget *panel)
     QMetaObject::connectSlotsByName(panel);
 }
 
-void K730PanelForm::retranslateUi(QWidget *panel)
+void Ui_K730UiClass::retranslateUi(QWidget *panel)
 {
     // The caption of one object, if it has one: label text, group title or button text.
     const auto caption = [this](const char *objectName) {
-        for (const Description &c : captions) {
-            if (qstrcmp(c.name, objectName) != 0)
-                continue;
-            QWidget *w = objects.value(QString::fromLatin1(c.name));
-            if (auto *l = qobject_cast<QLabel *>(w))
-                l->setText(tr(c.text));
-            else if (auto *g = qobject_cast<QGroupBox *>(w))
-                g->setTitle(tr(c.text));
-            else if (auto *b = qobject_cast<QAbstractButton *>(w))
-                b->setText(tr(c.text));
-        }
+        const QString text = textOf(captions, objectName);
+        if (text.isNull())
+            return;
+        QWidget *w = objects.value(QString::fromLatin1(objectName));
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->setText(text);
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            g->setTitle(text);
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->setText(text);
     };
 
     panel->setWindowTitle(QString());
@@ -692,15 +714,12 @@ void K730PanelForm::retranslateUi(QWidget *panel)
             QWidget *w = objects.value(QString::fromLatin1(o.name));
             if (auto *e = qobject_cast<LineEditEmbedded *>(w)) {
                 e->clear();
-                e->setProperty("Description", tr(descriptionOf(o.name).toUtf8().constData()));
+                e->setProperty("Description", textOf(descriptions, o.name));
             } else if (auto *c = qobject_cast<ComboBoxEmbedded *>(w)) {
                 c->clear();
                 c->addItems(itemsOf(o.name));
             } else if (auto *h = qobject_cast<HelpButton *>(w)) {
-                for (const Description &d : helpTexts) {
-                    if (qstrcmp(d.name, o.name) == 0)
-                        h->setHelpText(tr(d.text));
-                }
+                h->setHelpText(textOf(helpTexts, o.name));
             } else if (auto *l = qobject_cast<QLabel *>(w)) {
                 const QByteArray name(o.name);
                 if (name.startsWith("weight_label_")) {

@@ -1,66 +1,26 @@
 #pragma once
 
-#include "command.h"
-#include "keyboard.h"
-
 #include <QHash>
-#include <QRect>
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 class QTabWidget;
 class QWidget;
 
 // The doser panel form: a navigation row over a tab widget of ten pages, built on
-// the panel widget from the object table below. Every object is owned by its Qt
+// the panel widget from tables of objects and texts. Every object is owned by its Qt
 // parent; the form keeps plain pointers by object name. GUI thread only.
-class K730PanelForm
+class Ui_K730UiClass
 {
 public:
-    enum class Kind {
-        Label,
-        GroupBox,
-        Frame,
-        PlainButton,
-        HelpButton,
-        LineEdit,
-        ComboBox,
-        PushButton,
-    };
-
-    // One object of a page, in creation order. A bound object has a command code.
-    struct Object {
-        const char *name;
-        Kind kind;
-        const char *parent; // null: the page itself
-        QRect geometry;
-        int code = -1;      // -1: not bound
-        int param = 0;
-        bool displayOnly = false;
-        int pointSize = 0;  // 0: the kind's default
-    };
-
-    struct Page {
-        const char *name;
-        const char *tabText;
-        QVector<Object> objects;
-    };
-
-    // The ten pages in tab order.
-    static const QVector<Page> &pages();
-    // The protocol and keyboard every bound widget of the given row ends up with.
-    static Command_Types::ProtocolType protocolOf(const Object &object);
-    static Keyboard::Type keyboardOf(const Object &object);
-    // The untranslated description of a bound line edit; empty for other objects.
-    static QString descriptionOf(const char *objectName);
-    // The translated value list of a bound combo box, item index = value sent.
-    static QStringList itemsOf(const char *objectName);
-
+    // Builds every object, runs the text pass, shows page 0 and leaves every choice
+    // list without a selection. Run once per panel.
     void setupUi(QWidget *panel);
+    // The text pass: captions, value lists, descriptions, help texts and unit markers.
+    // Bound line edits and the status and header labels are emptied.
     void retranslateUi(QWidget *panel);
 
     QTabWidget *tabWidget = nullptr;
+    // The object of that name, null for none.
     QWidget *object(const QString &name) const { return objects.value(name); }
 
 private:
@@ -68,6 +28,7 @@ private:
 };
 
 namespace Ui {
-// The form under the name the doser class builds on itself.
-using K730UiClass = K730PanelForm;
+class K730UiClass : public Ui_K730UiClass
+{
+};
 } // namespace Ui
