@@ -96,6 +96,7 @@ void TestDoserForm::page()
     QFETCH(QString, header);
     QTabWidget *tabs = panel.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     QVERIFY(tabs);
+    QCOMPARE(tabs->currentIndex(), 0); // the panel opens on its main page
     QCOMPARE(tabs->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(tabs->tabText(index), tabText);
     auto *label = tabs->widget(index)->findChild<QLabel *>(header);
@@ -148,6 +149,7 @@ void TestDoserForm::geometry_data()
         QTest::newRow(name) << x << y << w << h;
     };
 
+    row("K730UiClass", -1, -1, 751, 586);
     row("tabWidget", -10, 60, 771, 511);
     row("layoutWidget1", 0, 0, 751, 62);
     for (const char *header : {"doserNameInDoserSet_2", "doserNameInDoserSet_3", "doserNameInDoserSet_4",
@@ -274,7 +276,8 @@ void TestDoserForm::geometry()
     QFETCH(int, y);
     QFETCH(int, width);
     QFETCH(int, height);
-    auto *w = panel.findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QWidget *w = name == panel.objectName() ? &panel : panel.findChild<QWidget *>(name);
     QVERIFY(w);
     const QRect r = w->geometry();
     for (const auto &[given, actual] : {std::pair{x, r.x()}, std::pair{y, r.y()},
