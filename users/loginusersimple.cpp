@@ -113,7 +113,7 @@ void LoginUserSimpleUI::retranslateUi(QDialog *)
 }
 
 LoginUserSimple::LoginUserSimple(SqliteDb *db, QWidget *parent)
-    : QDialog(parent), currentLevel(AccessLevel::ACCESS_OPERATOR), userDb(db)
+    : QDialog(parent), currentLevel(UserSimple::GetAccessLevel()), userDb(db)
 {
     AccessLevel::registerTypes();
     userDialogs::setUpWindow(this);
@@ -124,7 +124,6 @@ LoginUserSimple::LoginUserSimple(SqliteDb *db, QWidget *parent)
     ui.setupUi(this);
     setGeneratorRowVisible(false);
     installEventFilter(this);
-    currentLevel = UserSimple::GetAccessLevel();
 
     connect(ui.manageButton, &QPushButton::clicked, this, &LoginUserSimple::manageButtonClicked);
     connect(ui.enterButton, &QPushButton::clicked, this, &LoginUserSimple::UserEnter);

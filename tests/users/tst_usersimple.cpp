@@ -32,6 +32,7 @@ private slots:
     void newDatabaseGetsStoredRows();
     void existingTableKeepsItsRows();
     void failedSetupLeavesTheFileAsItWas();
+    void deniedUserChangeOpensNothing();
     void loginAtEachLevel_data();
     void loginAtEachLevel();
     void masterPassword_data();
@@ -41,6 +42,7 @@ private slots:
     void emptyPasswordMakesTheStartLevel();
     void savingStoresNothingWithoutRowOrRight_data();
     void savingStoresNothingWithoutRowOrRight();
+    void lostTableLeavesNoDialogOpen();
     void levelListLeavesOutTheOperator_data();
     void levelListLeavesOutTheOperator();
     void challengeLogin_data();
@@ -249,14 +251,26 @@ void UserSimpleTest::failedSetupLeavesTheFileAsItWas()
     QCOMPARE(rows().size(), 3);
 }
 
+void UserSimpleTest::deniedUserChangeOpensNothing()
+{
+    start();
+    QSignalSpy errors(button.get(), &UserSimple::errorMessages);
+    UserSimple::DenyUserChange();
+    QTest::mouseClick(button.get(), Qt::LeftButton);
+    QVERIFY(topLevel<LoginUserSimple>()->isHidden());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("смена пользователя запрещена"));
+}
+
 void UserSimpleTest::loginAtEachLevel_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("typed");     // typed before the level is chosen
-    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("password"); // "<stored>": the level's stored text
     QTest::addColumn<bool>("accepted");
     QTest::newRow("adjuster, right") << 1 << QString() << DefaultPassword << true;
     QTest::newRow("adjuster, wrong") << 1 << QString() << QStringLiteral("70841") << false;
+    QTest::newRow("adjuster, its stored text typed in") << 1 << QString() << QStringLiteral("<stored>") << false;
     QTest::newRow("technologist, right") << 2 << QString() << DefaultPassword << true;
     QTest::newRow("technologist, wrong") << 2 << QString() << QStringLiteral("йцук") << false;
     QTest::newRow("operator, no password") << 3 << QString() << QString() << true;
@@ -270,6 +284,8 @@ void UserSimpleTest::loginAtEachLevel()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     start();
+    if (password == QLatin1String("<stored>"))
+        password = rows().at(level - 1).mid(2);
     QSignalSpy loggedIn(button.get(), &UserSimple::userLoggedIn);
     if (!typed.isEmpty()) {
         openLogin();
@@ -305,6 +321,7 @@ void UserSimpleTest::masterPassword_data()
     QTest::newRow("built-in default") << true << def << QStringLiteral("3958") << true;
     QTest::newRow("switched off by the window") << false << def << QStringLiteral("3958") << false;
     QTest::newRow("empty setting") << true << QString() << QStringLiteral("3958") << false;
+    QTest::newRow("empty setting, empty entry") << true << QString() << QString() << false;
     QTest::newRow("site's own") << true << QStringLiteral("1111") << QStringLiteral("1111") << true;
     QTest::newRow("old one after a change") << true << QStringLiteral("1111") << QStringLiteral("3958") << false;
     QTest::newRow("kept in stored form") << true << QStringLiteral("<stored>") << QStringLiteral("4242") << true;
@@ -466,6 +483,32 @@ void UserSimpleTest::savingStoresNothingWithoutRowOrRight()
     QCOMPARE(closed.count(), 0);
     QCOMPARE(part<LineEditEmbedded>(edit, "passwordFirst")->text(), QStringLiteral("99"));
     QCOMPARE(rows(), before);
+}
+
+// A statement that fails shows the operator nothing: the list keeps its header only,
+// the password dialog does not open and no login happens.
+void UserSimpleTest::lostTableLeavesNoDialogOpen()
+{
+    start();
+    QCOMPARE(login(1, DefaultPassword), QString());
+    QCOMPARE(db->exec("DROP TABLE usersimple"), 0);
+    auto *list = topLevel<ManageUserSimple>();
+    list->show();
+    auto *table = part<QTableWidget>(list, "userTable");
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("уровень доступа"));
+    click(list, "editButton");
+    QVERIFY(list->isHidden());
+    QVERIFY(topLevel<EditUserSimple>()->isHidden());
+
+    QSignalSpy loggedIn(button.get(), &UserSimple::userLoggedIn);
+    openLogin();
+    auto *dialog = topLevel<LoginUserSimple>();
+    QCOMPARE(part<QComboBox>(dialog, "usersList")->count(), 0);
+    ModalAnswer none(QStringLiteral("OK"));
+    click(dialog, "enterButton");
+    QVERIFY(!none.answered);
+    QCOMPARE(loggedIn.count(), 0);
 }
 
 void UserSimpleTest::levelListLeavesOutTheOperator_data()
