@@ -185,6 +185,8 @@ private slots:
     void status_reportRules();
     void status_timePrefix();
     void noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestores();
+    void noAnswer_eitherFormIsNoControllerData_data();
+    void noAnswer_eitherFormIsNoControllerData();
     void fullUpdate_readsEveryEnabledFullUpdateCommand();
     void fullUpdate_stopsAtConnectionLoss();
     void deviceAddress_data();
@@ -630,6 +632,54 @@ void TestZelk21Device::noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestore
     QVERIFY(!device->hasError);
     QVERIFY(!device->noConnection);
     QCOMPARE(answers.size(), 1);
+}
+
+void TestZelk21Device::noAnswer_eitherFormIsNoControllerData_data()
+{
+    QTest::addColumn<bool>("path");
+    QTest::newRow("plain: the request's command, status 0x80") << false;
+    QTest::newRow("path: command 0x1E") << true;
+}
+
+void TestZelk21Device::noAnswer_eitherFormIsNoControllerData()
+{
+    QFETCH(bool, path);
+    device->addCommand(0x1E, 0, false, 0, 0, 0, Command_Types::RAW_INT32, ZELK21Command::RO, 0, QString());
+    auto *edit = new LineEditEmbedded(device);
+    edit->setCommandCode(path ? 0x1E : 0x40);
+    device->collectChildWidgets();
+    device->takeReply(reply(0x06, 4)); // working
+    edit->setText(QStringLiteral("7"));
+    device->command(0x40, 0)->currentValue = 7;
+    device->command(0x1E, 0)->currentValue = 7;
+    device->interpreted.clear();
+    MessageLog log(device);
+    QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
+    QSignalSpy missed(device, &ZELK21Device::hasGotNoAnswer);
+
+    ZELK21DataPacket synthetic = reply(0, 0);
+    synthetic.address.address0 = 1;
+    if (path) {
+        synthetic.address.addressControl = ZELK21DestAddressPacket::SubL;
+        synthetic.makeNoAnswerPathReply(ZELK21DataPacket::NoAnswerReply);
+    } else {
+        synthetic.makeNoAnswerReply(1, ZELK21DataPacket::NoAnswerReply);
+    }
+    device->answerArrived = false;
+    device->takeReply(synthetic);
+
+    QVERIFY(device->answerArrived);
+    QCOMPARE(missed.size(), 1);
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(log.lines.isEmpty());
+    QVERIFY(device->interpreted.isEmpty());
+    QCOMPARE(edit->text(), QStringLiteral("7"));
+    QCOMPARE(device->command(0x40, 0)->currentValue, 7.0);
+    QCOMPARE(device->command(0x1E, 0)->currentValue, 7.0);
+    QVERIFY(device->isWorking);
+    QVERIFY(device->hasError);
+    QCOMPARE(device->errorNumber, 0);
+    QCOMPARE(device->noAnswerCount, 1);
 }
 
 void TestZelk21Device::fullUpdate_readsEveryEnabledFullUpdateCommand()
