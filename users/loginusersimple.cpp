@@ -76,6 +76,8 @@ void LoginUserSimpleUI::setupUi(QDialog *dialog)
     generator->setReadOnlyMode(true);
     generator->applyProtocol(Command_Types::NONE_PROTOCOL);
     gridLayout->addWidget(generator, 1, 3);
+    for (QLabel *label : {loginLabel, passwordLabel, generatorLabel})
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // keep their own width
     gridLayout_3->addWidget(frame, 0, 0);
 
     gridLayout_3->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
