@@ -60,12 +60,12 @@ ZELK21Device::~ZELK21Device()
 
 void ZELK21Device::createLink()
 {
-    if (linkThread) {
+    if (link) {
         disconnect(this, &ZELK21Device::requestSignal, link, &ZELK21Link::sendCommandPacket);
         disconnect(link, &ZELK21Link::replyPacketReceived, this, &ZELK21Device::replyPacketReceived);
-        linkThread.reset();
-        link = nullptr;
     }
+    linkThread.reset();
+    link = nullptr;
     auto created = std::make_unique<ZELK21Link>(port);
     link = created.get();
     linkThread = std::move(created);

@@ -8,6 +8,7 @@
 #include "serialport.h"
 #include "testprefix.h"
 #include "zelk21device.h"
+#include "zelk21link.h"
 
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -193,6 +194,7 @@ private slots:
     void deviceAddress();
     void accessLevel_reachesDeviceOnlyThroughOpenGate();
     void addCommand_replacesTheCommandUnderItsKey();
+    void createLink_replacesTheLinkAndItsConnections();
 
 private:
     // One request of the device's own, then the wait for its handling.
@@ -772,6 +774,17 @@ void TestZelk21Device::addCommand_replacesTheCommandUnderItsKey()
     QCOMPARE(added->dataType, Command_Types::FIXED_POINT_3);
     QCOMPARE(device->commands.size(), 5);
     QCOMPARE(device->permanentDataCommands, QList<Command *>{device->command(0x40, 0)});
+}
+
+void TestZelk21Device::createLink_replacesTheLinkAndItsConnections()
+{
+    device->createLink();
+    QCOMPARE(static_cast<SerialSchedule *>(device->link), device->linkThread.get());
+    QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
+    QVERIFY(exchange(0x40));
+    QTest::qWait(200);
+    QCOMPARE(simulator->frames().size(), 1);
+    QCOMPARE(answers.size(), 1);
 }
 
 QTEST_MAIN(TestZelk21Device)
