@@ -88,3 +88,17 @@ for name, points in (('arrows/white_left.png', [(12, 32), (50, 10), (50, 54)]),
                                 for a, b in zip(points, points[1:] + points[:1])) else (60, 60, 60, 255)
         return CLEAR
     png(name, arrow)
+# Confirm: a green check mark.
+png('misc/checked_v.png', shape(GREEN, lambda x, y: near_segment(x, y, (12, 34), (26, 48), 9)
+                                or near_segment(x, y, (26, 48), (52, 16), 9)))
+# Settings: a grey gear, eight teeth round a ring.
+GREY = (90, 90, 90, 255)
+
+
+def gear(x, y):
+    r = math.hypot(x - 32, y - 32)
+    tooth = math.cos(8 * math.atan2(y - 32, x - 32)) > 0.3
+    return GREY if 9 <= r <= (29 if tooth else 22) else CLEAR
+
+
+png('misc/settings_1.png', gear)
