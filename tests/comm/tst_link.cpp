@@ -1,6 +1,7 @@
 // Link threads against the simulated controller on a real pseudo-terminal.
 #include "k730simulator.h"
 #include "serialport.h"
+#include "stderrcapture.h"
 #include "zelk21link.h"
 
 #include <QSignalSpy>
@@ -27,39 +28,6 @@ ZELK21DataPacket request(quint8 addressControl, quint8 code, quint8 index, bool 
     packet.index = index;
     return packet;
 }
-
-// Collects what the process writes to standard error while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        file.open();
-        fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        dup2(file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        file.seek(0);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (saved < 0)
-            return;
-        fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        saved = -1;
-    }
-    QTemporaryFile file;
-    int saved = -1;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // pseudo-terminal.
 #include "k730simulator.h"
 #include "serialport.h"
+#include "stderrcapture.h"
 #include "sqlitedb.h"
 #include "testprefix.h"
 #include "zelk21device.h"
@@ -46,39 +47,6 @@ public:
 
 protected:
     void processDeviceReply(const ZELK21DataPacket &, const quint32 &, const quint32 &) override {}
-};
-
-// Collects what the process writes to standard error while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        file.open();
-        fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        dup2(file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        file.seek(0);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (saved < 0)
-            return;
-        fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        saved = -1;
-    }
-    QTemporaryFile file;
-    int saved = -1;
 };
 
 struct FrameFields

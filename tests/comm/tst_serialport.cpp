@@ -1,5 +1,6 @@
 #include "pseudoterminal.h"
 #include "serialport.h"
+#include "stderrcapture.h"
 #include "testprefix.h"
 
 #include "drivemap.h"
@@ -52,36 +53,6 @@ QByteArray everyByteValue()
         all[i] = char(i);
     return all;
 }
-
-// Catches what the process writes to standard error (fd 2) between start and take.
-class StderrCapture
-{
-public:
-    bool start()
-    {
-        if (!file.open())
-            return false;
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        return saved >= 0 && dup2(file.handle(), STDERR_FILENO) >= 0;
-    }
-    QByteArray take()
-    {
-        std::fflush(stderr);
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            ::close(saved);
-            saved = -1;
-        }
-        file.seek(0);
-        return file.readAll();
-    }
-    ~StderrCapture() { take(); }
-
-private:
-    QTemporaryFile file;
-    int saved = -1;
-};
 
 const QString com1 = QStringLiteral("COM1");
 
@@ -262,37 +233,37 @@ void TestSerialPort::close_onClosedObject_returnsTrueSilently()
     QVERIFY(closedAgain.close());
 
     StderrCapture capture;
-    QVERIFY(capture.start());
+    QVERIFY(capture.isCapturing());
     QVERIFY(never.close());
     QVERIFY(closedAgain.close());
-    QCOMPARE(capture.take(), QByteArray());
+    QCOMPARE(capture.text(), QString());
 }
 
 void TestSerialPort::destructor_writesItsLines_data()
 {
     QTest::addColumn<bool>("open");
-    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("lines");
 
     QTest::newRow("open") << true
-                          << QByteArray("\n ~SerialPort() begin"
-                                        "\n comport close before CloseHandle"
-                                        "\n comport close after CloseHandle"
-                                        "\n ~SerialPort() end");
-    QTest::newRow("closed") << false << QByteArray("\n ~SerialPort() begin\n ~SerialPort() end");
+                          << QStringLiteral("\n ~SerialPort() begin"
+                                            "\n comport close before CloseHandle"
+                                            "\n comport close after CloseHandle"
+                                            "\n ~SerialPort() end");
+    QTest::newRow("closed") << false << QStringLiteral("\n ~SerialPort() begin\n ~SerialPort() end");
 }
 
 void TestSerialPort::destructor_writesItsLines()
 {
     QFETCH(bool, open);
-    QFETCH(QByteArray, lines);
+    QFETCH(QString, lines);
 
     auto port = std::make_unique<SerialPort>();
     if (open)
         QVERIFY(port->open(com1));
     StderrCapture capture;
-    QVERIFY(capture.start());
+    QVERIFY(capture.isCapturing());
     port.reset();
-    QCOMPARE(capture.take(), lines);
+    QCOMPARE(capture.text(), lines);
 }
 
 void TestSerialPort::closedObject_refusesEverything()

@@ -6,6 +6,7 @@
 #include "k730simulator.h"
 #include "lineeditembedded.h"
 #include "serialport.h"
+#include "stderrcapture.h"
 #include "testprefix.h"
 #include "zelk21device.h"
 #include "zelk21link.h"
@@ -86,39 +87,6 @@ public:
     }
 
     QStringList lines;
-};
-
-// Collects what the process writes to standard error while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        file.open();
-        fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        dup2(file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        file.seek(0);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (saved < 0)
-            return;
-        fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        saved = -1;
-    }
-    QTemporaryFile file;
-    int saved = -1;
 };
 
 QStringList texts(std::initializer_list<const char *> items)
