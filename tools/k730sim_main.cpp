@@ -1,4 +1,5 @@
-// k730-sim: plays K730 dosers on a pseudo-terminal until it is told to stop.
+// k730-sim: plays K730 dosers, with their dosing cycle, on a pseudo-terminal until it is
+// told to stop.
 #include "k730simulator.h"
 
 #include <QCommandLineParser>
@@ -38,7 +39,10 @@ int main(int argc, char *argv[])
                                      QStringLiteral("Bus address of a doser (repeatable; default 1)."),
                                      QStringLiteral("n"));
     const QCommandLineOption paced(QStringLiteral("paced"), QStringLiteral("Pace the line at the wire speed."));
-    parser.addOptions({prefix, port, address, paced});
+    const QCommandLineOption cycle(QStringLiteral("cycle-ms"),
+                                   QStringLiteral("Length of one dosing cycle in ms (default 4000)."),
+                                   QStringLiteral("ms"));
+    parser.addOptions({prefix, port, address, paced, cycle});
     parser.process(app);
 
     if (parser.isSet(prefix)) {
@@ -46,7 +50,16 @@ int main(int argc, char *argv[])
         qputenv("XDG_DATA_HOME", QFile::encodeName(parser.value(prefix)));
     }
 
-    K730Simulator simulator;
+    K730Simulator simulator(K730Simulator::Model::K730);
+    if (parser.isSet(cycle)) {
+        bool ok = false;
+        const int ms = parser.value(cycle).toInt(&ok);
+        if (!ok || ms < 2) {
+            QTextStream(stderr) << "k730-sim: the cycle must be at least 2 ms: " << parser.value(cycle) << '\n';
+            return 2;
+        }
+        simulator.setCycleMs(ms);
+    }
     const QStringList addresses = parser.values(address);
     if (!addresses.isEmpty()) {
         simulator.removeDevice(1);

@@ -16,6 +16,11 @@ quint64 nowNs()
     return quint64(now.tv_sec) * 1000000000u + quint64(now.tv_nsec);
 }
 
+qint64 nowMs()
+{
+    return qint64(nowNs() / 1000000u);
+}
+
 quint16 keyOf(quint8 code, quint8 index)
 {
     return quint16(code << 8 | index);
@@ -28,9 +33,10 @@ bool isAddressStart(quint8 byte)
 
 } // namespace
 
-K730Simulator::K730Simulator()
+K730Simulator::K730Simulator(Model played)
+    : model(played)
 {
-    devices[1] = Device();
+    deviceAt(1);
 }
 
 K730Simulator::~K730Simulator()
@@ -64,10 +70,36 @@ void K730Simulator::stop()
     terminal.close();
 }
 
+std::array<quint8, 4> K730Simulator::Device::valueOf(quint8 code, quint8 index) const
+{
+    if (modelAnswers(code, index))
+        return doser->value(code, index);
+    const auto found = values.find(keyOf(code, index));
+    return found == values.end() ? std::array<quint8, 4>{} : found->second;
+}
+
+void K730Simulator::Device::store(quint8 code, quint8 index, const std::array<quint8, 4> &data)
+{
+    if (modelAnswers(code, index))
+        doser->setValue(code, index, data);
+    else
+        values[keyOf(code, index)] = data;
+}
+
+K730Simulator::Device &K730Simulator::deviceAt(quint8 address)
+{
+    Device &device = devices[address];
+    if (model == Model::K730 && !device.doser) {
+        device.doser = std::make_unique<K730Doser>();
+        device.doser->setCycleMs(cycleMs);
+    }
+    return device;
+}
+
 void K730Simulator::addDevice(quint8 address)
 {
     std::lock_guard<std::mutex> guard(lock);
-    devices.emplace(address, Device());
+    deviceAt(address);
 }
 
 void K730Simulator::removeDevice(quint8 address)
@@ -79,29 +111,44 @@ void K730Simulator::removeDevice(quint8 address)
 void K730Simulator::setStatus(quint8 address, quint8 status)
 {
     std::lock_guard<std::mutex> guard(lock);
-    devices[address].status = status;
+    deviceAt(address).status = status;
 }
 
 void K730Simulator::setNtxt(quint8 address, quint8 ntxt)
 {
     std::lock_guard<std::mutex> guard(lock);
-    devices[address].ntxt = ntxt;
+    deviceAt(address).ntxt = ntxt;
 }
 
 void K730Simulator::setValue(quint8 address, quint8 code, quint8 index, const std::array<quint8, 4> &data)
 {
     std::lock_guard<std::mutex> guard(lock);
-    devices[address].values[keyOf(code, index)] = data;
+    deviceAt(address).store(code, index, data);
 }
 
 std::array<quint8, 4> K730Simulator::value(quint8 address, quint8 code, quint8 index) const
 {
     std::lock_guard<std::mutex> guard(lock);
     const auto device = devices.find(address);
-    if (device == devices.end())
-        return {};
-    const auto found = device->second.values.find(keyOf(code, index));
-    return found == device->second.values.end() ? std::array<quint8, 4>{} : found->second;
+    return device == devices.end() ? std::array<quint8, 4>{} : device->second.valueOf(code, index);
+}
+
+void K730Simulator::setCycleMs(int ms)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    cycleMs = ms;
+    for (auto &device : devices) {
+        if (device.second.doser)
+            device.second.doser->setCycleMs(ms);
+    }
+}
+
+void K730Simulator::raiseError(quint8 address, quint8 number)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const auto device = devices.find(address);
+    if (device != devices.end() && device->second.doser)
+        device->second.doser->raiseError(number, nowMs());
 }
 
 void K730Simulator::injectFault(Fault fault, int count)
@@ -241,9 +288,17 @@ void K730Simulator::handleFrame(const QByteArray &frame, quint64 firstByteNs)
         if (device == devices.end())
             drop = true;
         if (!drop) {
-            if (request.dataControl & ZELK21DataPacket::WTS)
-                device->second.values[keyOf(request.code, request.index)] = {request.data0, request.data1,
-                                                                             request.data2, request.data3};
+            Device &target = device->second;
+            const qint64 now = nowMs();
+            if (target.doser)
+                target.doser->advanceTo(now);
+            if (request.dataControl & ZELK21DataPacket::WTS) {
+                const std::array<quint8, 4> data = {request.data0, request.data1, request.data2, request.data3};
+                if (target.modelAnswers(request.code, request.index))
+                    target.doser->write(request.code, request.index, data, now);
+                else
+                    target.store(request.code, request.index, data);
+            }
             const bool path = request.address.addressControl & ZELK21DestAddressPacket::SubL;
             if (request.address.addressControl & ZELK21DestAddressPacket::MD) {
                 QByteArray service = replyFor(request, address, ZELK21DataPacket::CS | ZELK21DataPacket::SD);
@@ -293,16 +348,15 @@ QByteArray K730Simulator::replyFor(const ZELK21DataPacket &request, quint8 addre
     reply.ao = address;
     reply.code = request.code;
     reply.index = request.index;
-    reply.status = device.status;
-    reply.ntxt = device.ntxt;
+    reply.status = device.doser ? device.doser->status() : device.status;
+    reply.ntxt = device.doser ? device.doser->ntxt() : device.ntxt;
+    // A service confirmation carries no value.
     if (!(dataControl & ZELK21DataPacket::SD)) {
-        const auto found = device.values.find(keyOf(request.code, request.index));
-        if (found != device.values.end()) {
-            reply.data0 = found->second[0];
-            reply.data1 = found->second[1];
-            reply.data2 = found->second[2];
-            reply.data3 = found->second[3];
-        }
+        const std::array<quint8, 4> data = device.valueOf(request.code, request.index);
+        reply.data0 = data[0];
+        reply.data1 = data[1];
+        reply.data2 = data[2];
+        reply.data3 = data[3];
     }
     QByteArray bytes(ZELK21DataPacket::WireSize, '\0');
     reply.encode(reinterpret_cast<quint8 *>(bytes.data()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "k730model.h"
 #include "pseudoterminal.h"
 #include "zelk21packets.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -23,6 +25,12 @@
 class K730Simulator
 {
 public:
+    // What the devices play. A command store answers every command with what was
+    // written or set, zeros at first, and the status and ntxt set. A K730 answers the
+    // commands of its table, its status and its ntxt from its dosing model (k730model.h);
+    // the cycle runs by the time of each request. Codes outside the table are answered
+    // from the store all the same.
+    enum class Model { CommandStore, K730 };
     enum class Fault {
         MissOne,          // no answer to one request
         GarbageBefore,    // bytes below 0x80 and start bytes without C/S, then the reply
@@ -43,7 +51,7 @@ public:
         quint32 seed = 1;
     };
 
-    K730Simulator();
+    explicit K730Simulator(Model model = Model::CommandStore);
     ~K730Simulator();
     K730Simulator(const K730Simulator &) = delete;
     K730Simulator &operator=(const K730Simulator &) = delete;
@@ -56,12 +64,20 @@ public:
     // Devices answer at their bus address; a new simulator has device 1.
     void addDevice(quint8 address);
     void removeDevice(quint8 address);
+    // The status byte of a command store; a K730 reports its own.
     void setStatus(quint8 address, quint8 status);
-    // The error number (status bit 7 set) or work phase that every reply of the device
-    // carries in its ntxt byte; 0 at first.
+    // The error number (status bit 7 set) or work phase that every reply of a command
+    // store carries in its ntxt byte; 0 at first. A K730 reports its own.
     void setNtxt(quint8 address, quint8 ntxt);
+    // A K730 takes a value of its table as the controller's own, without acting on it.
     void setValue(quint8 address, quint8 code, quint8 index, const std::array<quint8, 4> &data);
+    // A K730's value as of the last request it answered.
     std::array<quint8, 4> value(quint8 address, quint8 code, quint8 index) const;
+
+    // The length of one dosing cycle, filling and unloading, of every K730; 4 s at first.
+    void setCycleMs(int ms);
+    // The K730 at the address stops and reports the error until its error reset command.
+    void raiseError(quint8 address, quint8 number);
 
     // Queues a fault for the next `count` requests.
     void injectFault(Fault fault, int count = 1);
@@ -85,7 +101,15 @@ private:
         quint8 status = 0;
         quint8 ntxt = 0;
         std::map<quint16, std::array<quint8, 4>> values;
+        std::unique_ptr<K730Doser> doser;  // a K730's model
+
+        bool modelAnswers(quint8 code, quint8 index) const { return doser && K730Doser::hasCommand(code, index); }
+        std::array<quint8, 4> valueOf(quint8 code, quint8 index) const;
+        void store(quint8 code, quint8 index, const std::array<quint8, 4> &data);
     };
+
+    // The device at the address, made as the simulator's model when it is new.
+    Device &deviceAt(quint8 address);
 
     void serve();
     void handleFrame(const QByteArray &frame, quint64 firstByteNs);
@@ -101,8 +125,10 @@ private:
     int wakePipe[2] = {-1, -1};
     std::atomic<bool> running{false};
 
+    const Model model;
     mutable std::mutex lock;
     std::map<quint8, Device> devices;
+    int cycleMs = K730Doser::DefaultCycleMs;
     std::deque<Fault> faults;
     RandomFaults randomFaults;
     std::mt19937 random;
