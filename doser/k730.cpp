@@ -144,9 +144,10 @@ void K730::initCommands()
             addCheckStateCommand(command);
         if ((row.use & ActionUse) && dynamic_cast<ZELK21Command *>(command))
             command->readOnFullUpdate = false;
+        // Unique: a rebuilt table must not make an entry write twice.
         if (row.widget) {
             connect(widget(row.widget), SIGNAL(commandEntered(const Command *, QString)), this,
-                    SLOT(setDeviceData(const Command *, QString)));
+                    SLOT(setDeviceData(const Command *, QString)), Qt::UniqueConnection);
         }
     }
     // Written weights carry the weight decimals from the start, not only after a report.

@@ -97,6 +97,7 @@ private slots:
     void commandTable_row();
     void texts_data();
     void texts();
+    void boundWidgets_exactlyTheEditableOnesWrite_data();
     void boundWidgets_exactlyTheEditableOnesWrite();
     void fullUpdate_fillsBoundFieldsAndReadsNoAction();
     void write_weightUsesReportedDecimals_data();
@@ -315,8 +316,18 @@ void TestK730::texts()
     QCOMPARE(doser->stateText(number), state);
 }
 
+void TestK730::boundWidgets_exactlyTheEditableOnesWrite_data()
+{
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("as built") << false;
+    QTest::newRow("table rebuilt") << true; // still one write an entry
+}
+
 void TestK730::boundWidgets_exactlyTheEditableOnesWrite()
 {
+    QFETCH(bool, rebuilt);
+    if (rebuilt)
+        doser->initCommands();
     const QStringList display = names({"command0000", "command0000_1", "command0008", "command0101"});
     QSignalSpy requests(doser, &ZELK21Device::requestSignal);
     int bound = 0;
