@@ -40,7 +40,8 @@ int main(int argc, char *argv[])
                                      QStringLiteral("n"));
     const QCommandLineOption paced(QStringLiteral("paced"), QStringLiteral("Pace the line at the wire speed."));
     const QCommandLineOption cycle(QStringLiteral("cycle-ms"),
-                                   QStringLiteral("Length of one dosing cycle in ms (default 4000)."),
+                                   QStringLiteral("Length of one dosing cycle in ms (default %1).")
+                                       .arg(K730Doser::DefaultCycleMs),
                                    QStringLiteral("ms"));
     parser.addOptions({prefix, port, address, paced, cycle});
     parser.process(app);

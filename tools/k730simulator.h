@@ -31,6 +31,7 @@ public:
     // the cycle runs by the time of each request. Codes outside the table are answered
     // from the store all the same.
     enum class Model { CommandStore, K730 };
+
     enum class Fault {
         MissOne,          // no answer to one request
         GarbageBefore,    // bytes below 0x80 and start bytes without C/S, then the reply

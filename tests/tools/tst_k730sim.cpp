@@ -63,6 +63,7 @@ private slots:
     void init();
     void cleanup();
 
+    void everyCommandAnswers();
     void freshControllerValues_data();
     void freshControllerValues();
     void writeStoresAndConfirms_data();
@@ -134,6 +135,30 @@ qint64 TestK730Sim::readRaw(quint8 code, quint8 index)
 {
     ZELK21DataPacket reply;
     return exchange(packet(code, index), reply) ? qint64(qint32(reply.rawValue())) : -1;
+}
+
+void TestK730Sim::everyCommandAnswers()
+{
+    // What the panel's full read of the controller gets: a reply to each command, fixed
+    // point with the decimals of its coding.
+    for (const K730Command &command : k730Commands()) {
+        ZELK21DataPacket reply;
+        QVERIFY2(exchange(packet(command.code, command.index), reply),
+                 qPrintable(QStringLiteral("%1/%2").arg(command.code, 2, 16, QLatin1Char('0')).arg(command.index)));
+        switch (command.coding) {
+        case K730Coding::Fixed1:
+            QCOMPARE(int(reply.data3), 1);
+            break;
+        case K730Coding::Fixed2:
+            QCOMPARE(int(reply.data3), 2);
+            break;
+        case K730Coding::Weight:
+            QCOMPARE(int(reply.data3), 3);
+            break;
+        case K730Coding::Raw:
+            break;
+        }
+    }
 }
 
 void TestK730Sim::freshControllerValues_data()
