@@ -80,24 +80,31 @@ K730::K730(SerialPort *port, int address0, int address1, int address2, int addre
         widget(name)->setEnabled(false);
 
     connect(this, &Device::deviceNameHasChanged, this, &K730::changeK730Name);
-    const auto onClick = [this](const char *name, void (K730::*slot)()) {
-        connect(qobject_cast<QAbstractButton *>(widget(name)), &QAbstractButton::clicked, this, slot);
+    const struct
+    {
+        const char *button;
+        void (K730::*slot)();
+    } clicks[] = {
+        {"k730WorkConfiguration", &K730::showK730WorkConf},
+        {"k730WorkParam", &K730::showK730WorkParam},
+        {"k730Main", &K730::showMain},
+        {"k730Calibration", &K730::showK730Calibration},
+        {"k730Service", &K730::showK730Service},
+        {"k730BlindConfiguration", &K730::showK730BlindConfiguration},
+        {"k730ThroughWeightConfiguration", &K730::showK730ThroughWeightConfiguration},
+        {"k730AttivatoreConfiguration", &K730::showK730AttivatoreConfiguration},
+        {"k730RoughDownloadConfiguration", &K730::showK730RoughDownloadConfiguration},
+        {"k730TechOperationConfiguration", &K730::showK730TechOperationConfiguration},
+        {"k730DownloadDose", &K730::k730DownloadDose},
+        {"k730UploadDose", &K730::k730UploadDose},
+        {"k730DoCycle", &K730::k730DoCycle},
+        {"k730StopButton", &K730::k730StopButton},
+        {"k730ErrorReset", &K730::k730ErrorReset},
     };
-    onClick("k730WorkConfiguration", &K730::showK730WorkConf);
-    onClick("k730WorkParam", &K730::showK730WorkParam);
-    onClick("k730Main", &K730::showMain);
-    onClick("k730Calibration", &K730::showK730Calibration);
-    onClick("k730Service", &K730::showK730Service);
-    onClick("k730BlindConfiguration", &K730::showK730BlindConfiguration);
-    onClick("k730ThroughWeightConfiguration", &K730::showK730ThroughWeightConfiguration);
-    onClick("k730AttivatoreConfiguration", &K730::showK730AttivatoreConfiguration);
-    onClick("k730RoughDownloadConfiguration", &K730::showK730RoughDownloadConfiguration);
-    onClick("k730TechOperationConfiguration", &K730::showK730TechOperationConfiguration);
-    onClick("k730DownloadDose", &K730::k730DownloadDose);
-    onClick("k730UploadDose", &K730::k730UploadDose);
-    onClick("k730DoCycle", &K730::k730DoCycle);
-    onClick("k730StopButton", &K730::k730StopButton);
-    onClick("k730ErrorReset", &K730::k730ErrorReset);
+    for (const auto &click : clicks) {
+        connect(qobject_cast<QAbstractButton *>(widget(click.button)), &QAbstractButton::clicked,
+                this, click.slot);
+    }
     auto *hopper = qobject_cast<QAbstractButton *>(widget("k730UploadBunker"));
     connect(hopper, &QAbstractButton::pressed, this, &K730::uploadBunkerPressed);
     connect(hopper, &QAbstractButton::released, this, &K730::uploadBunkerReleased);
