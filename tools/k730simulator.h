@@ -70,7 +70,8 @@ public:
     // The error number (status bit 7 set) or work phase that every reply of a command
     // store carries in its ntxt byte; 0 at first. A K730 reports its own.
     void setNtxt(quint8 address, quint8 ntxt);
-    // A K730 takes a value of its table as the controller's own, without acting on it.
+    // A K730 takes a value of its table as the controller's own, without acting on it;
+    // the weight, the doses a minute and the ADC code keep following its cycle.
     void setValue(quint8 address, quint8 code, quint8 index, const std::array<quint8, 4> &data);
     // A K730's value as of the last request it answered.
     std::array<quint8, 4> value(quint8 address, quint8 code, quint8 index) const;

@@ -280,13 +280,15 @@ void TestK730Sim::startDosesUntilStopped()
     QCOMPARE(reply.status, quint8(Doser::Working | Doser::Automatic | Doser::HopperEmpty));
     QCOMPARE(reply.ntxt, quint8(Doser::Filling));
 
+    // Polled until three doses are counted and both phases have been seen.
     QSet<quint8> phases;
     QTRY_VERIFY_WITH_TIMEOUT(exchange(packet(Codes::Totals, Codes::ShiftDoses), reply)
-                                 && (phases.insert(reply.ntxt), qint32(reply.rawValue()) >= 3),
+                                 && (phases.insert(reply.ntxt), qint32(reply.rawValue()) >= 3)
+                                 && phases.contains(Doser::Filling) && phases.contains(Doser::Unloading),
                              20000);
     QVERIFY(reply.status & Doser::Working);
-    QVERIFY(phases.contains(Doser::Filling));
-    QVERIFY(phases.contains(Doser::Unloading));
+    // At work the doser reports filling or unloading, nothing else.
+    QCOMPARE(phases, (QSet<quint8>{Doser::Filling, Doser::Unloading}));
     QVERIFY(exchange(packet(Codes::Totals, Codes::DosesPerMinute), reply));
     compareValue(reply, 1000.0, 1);
 
