@@ -398,6 +398,7 @@ void TestK730::fullUpdate_fillsBoundFieldsAndReadsNoAction()
             expected.append(QStringLiteral("read %1/%2").arg(key / 256, 2, 16, QLatin1Char('0')).arg(key % 256));
     }
     QCOMPARE(describeAll(wire()), expected);
+    QVERIFY(!expected.contains(QStringLiteral("read 10/0")));
     QVERIFY(!doser->needToBeChecked);
 }
 
