@@ -28,7 +28,7 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINE_FUZZ=ON
-  cmake --build build-fuzz -j "$jobs"
+  cmake --build build-fuzz -j "$jobs" --target fuzzers
   mkdir -p build-fuzz/corpus
   pids=()
   for target in build-fuzz/fuzz/fuzz_*; do
