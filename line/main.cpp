@@ -1,7 +1,7 @@
 #include "device.h"
+#include "line.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -9,9 +9,7 @@ int main(int argc, char *argv[])
     // read when the program starts; closed when main returns.
     const DevicesDatabase devicesDatabase;
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Линия"));
-    window.setFixedSize(1024, 600);
+    Line window;
     window.show();
     return app.exec();
 }

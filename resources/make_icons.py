@@ -8,19 +8,20 @@ import zlib
 SIZE = 64
 
 
-def png(path, pixels):
-    """Writes SIZE x SIZE RGBA pixels (a function of x, y) as a PNG file."""
+def png(path, pixels, size=SIZE):
+    """Writes size x size RGBA pixels as a PNG file; pixels(x, y) draws on a SIZE x SIZE canvas."""
     raw = bytearray()
-    for y in range(SIZE):
+    scale = SIZE / size
+    for y in range(size):
         raw.append(0)  # filter type: none
-        for x in range(SIZE):
-            raw.extend(pixels(x + 0.5, y + 0.5))
+        for x in range(size):
+            raw.extend(pixels((x + 0.5) * scale, (y + 0.5) * scale))
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
 
-    header = struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), path), 'wb') as f:
         f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
                 + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
@@ -102,3 +103,24 @@ def gear(x, y):
 
 
 png('misc/settings_1.png', gear)
+
+# Main window: indicator discs, and the 32 x 32 icons of its buttons.
+png('images/signal_bad.png', disc(RED, lambda x, y: False), 100)
+png('images/signal_good.png', disc(GREEN, lambda x, y: False), 100)
+png('images/up_1.png', shape(GREY, lambda x, y: inside_polygon(x, y, [(32, 10), (56, 50), (8, 50)])), 32)
+png('images/down_1.png', shape(GREY, lambda x, y: inside_polygon(x, y, [(32, 54), (56, 14), (8, 14)])), 32)
+png('images/shift_left.png', shape(BLUE, lambda x, y: inside_polygon(x, y, [(8, 32), (30, 10), (30, 54)])
+                                   or near_segment(x, y, (28, 32), (56, 32), 12)), 32)
+png('images/play.png', shape(GREEN, lambda x, y: inside_polygon(x, y, [(16, 8), (56, 32), (16, 56)])), 32)
+png('images/stop.png', shape(RED, lambda x, y: 12 <= x <= 52 and 12 <= y <= 52), 32)
+png('images/exit.png', disc(RED, lambda x, y: near_segment(x, y, (20, 20), (44, 44), 8)
+                            or near_segment(x, y, (44, 20), (20, 44), 8)), 32)
+png('images/check.png', shape(GREEN, lambda x, y: near_segment(x, y, (12, 34), (26, 48), 9)
+                              or near_segment(x, y, (26, 48), (52, 16), 9)), 32)
+png('images/settings.png', gear, 32)
+# Pen: a slanted blue bar with a dark tip.
+png('images/pen.png', lambda x, y: (GREY if near_segment(x, y, (14, 50), (20, 44), 8) else BLUE)
+    if near_segment(x, y, (14, 50), (50, 14), 10) else CLEAR, 32)
+# User: a head over shoulders.
+png('images/user.png', shape(BLUE, lambda x, y: math.hypot(x - 32, y - 22) <= 12
+                             or (y >= 40 and math.hypot(x - 32, y - 62) <= 24)), 32)
