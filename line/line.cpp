@@ -1,10 +1,28 @@
 #include "line.h"
 
+#include "k730.h"
+
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
+
+namespace {
+const QString portName = QStringLiteral("COM1");
+constexpr int PortReadTimeoutMs = 50;
+constexpr int DoserNoAnswerLimit = 5;
+constexpr int DoserPollMs = 90;
+} // namespace
 
 Line::Line(QWidget *parent) : QWidget(parent)
 {
+    // Qt 5 has no process-wide C-string codec; the texts are UTF-8 QStrings already.
     initGui();
+}
+
+Line::~Line()
+{
+    // The dosers go before the port they use (a member, destroyed last).
+    qDeleteAll(devices);
 }
 
 void Line::initGui()
@@ -16,4 +34,50 @@ void Line::initGui()
     ui.lineTabWidget->setCurrentIndex(0);
     // Taller than the window, so the tab bar at the bottom is never seen.
     ui.lineTabWidget->resize(1054, 600);
+
+    warningBox = new QMessageBox(this);
+    warningBox->setTextFormat(Qt::RichText);
+    warningBox->setIcon(QMessageBox::Warning);
+    warningBox->setWindowTitle(QStringLiteral("сообщение"));
+    warningBox->addButton(QStringLiteral("Ok"), QMessageBox::YesRole);
+}
+
+void Line::showWarning(const QString &text)
+{
+    warningBox->setText(text);
+    warningBox->exec();
+}
+
+void Line::initSystem()
+{
+    ZELK21Device::noTimePrefix = true;
+    port.open(portName);
+    port.setReadTimeout(PortReadTimeoutMs);
+    answerReceived = true;
+    if (!port.isOpen()) {
+        // Nothing else is created: no doser, no database.
+        showWarning(QStringLiteral("Ошибка инициализации COM порта"));
+        return;
+    }
+    initDosers();
+    for (HistoryDb *db : {&weightHistory, &eventLog}) {
+        if (!db->open())
+            showWarning(db->kind().initFailure);
+    }
+}
+
+void Line::initDosers()
+{
+    for (int i = 0; i < DOSER_COUNT; ++i) {
+        auto *doser = new K730(&port, i + 1, 0, 0, 0, false, true, true, ui.doser_tab);
+        if (i > 0)
+            doser->hide(); // the page shows the first doser's panel
+        doser->setNoAnswerLimit(DoserNoAnswerLimit);
+        doser->setPollInterval(DoserPollMs);
+        doser->setCheckInterval(DoserPollMs);
+        doser->setDeviceName(QStringLiteral("дозатор %1").arg(i + 1));
+        doser->move(10, 10);
+        devices.append(doser);
+        dosers.append(doser);
+    }
 }

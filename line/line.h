@@ -1,20 +1,44 @@
 #pragma once
 
+#include "historydb.h"
 #include "lineform.h"
+#include "serialport.h"
 
+#include <QList>
 #include <QWidget>
 
+class QMessageBox;
+class ZELK21Device;
+
 // The main window of the panel: one fixed 1024 x 600 window whose pages change only
-// through the form's page buttons (the tab bar lies below the screen). GUI thread only.
+// through the form's page buttons (the tab bar lies below the screen). It owns the
+// COM port, the doser(s) on it and the history databases. GUI thread only.
 class Line : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int DOSER_COUNT = 1;
+
     explicit Line(QWidget *parent = nullptr);
+    ~Line() override;
+
+    // The second start-up stage, run once the window is shown, so that its error boxes
+    // appear over the window: the port, the dosers, then the databases.
+    void initSystem();
 
 private:
     void initGui();
+    void initDosers();
+    void showWarning(const QString &text);
 
+    // Declared first so that it is destroyed last, after every device that uses it.
+    SerialPort port;
+    bool answerReceived = false;
     LineForm ui;
+    QMessageBox *warningBox = nullptr;
+    HistoryDb weightHistory{HistoryDb::weightHistory};
+    HistoryDb eventLog{HistoryDb::eventLog};
+    QList<ZELK21Device *> devices;
+    QList<ZELK21Device *> dosers;
 };

@@ -11,5 +11,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Line window;
     window.show();
+    window.initSystem();
     return app.exec();
 }

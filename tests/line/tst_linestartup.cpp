@@ -1,0 +1,72 @@
+#include "line.h"
+
+#include "drivemap.h"
+#include "k730.h"
+#include "k730simulator.h"
+#include "testprefix.h"
+#include "widgets/modalanswer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QtTest>
+
+// The window's start-up against a real pseudo-terminal or a missing port, in a fresh
+// data prefix.
+class TestLineStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString databaseFile(const char *name)
+    {
+        return platform::dosDevicesDir() + QStringLiteral("/c:/miscdb/") + QLatin1String(name);
+    }
+
+private slots:
+    // Without COM1 the port box is the only one, and no doser or database is made.
+    void missingPort()
+    {
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), platform::dosDevicesDir() + QStringLiteral("/com1")));
+        Line window;
+        window.show();
+        ModalAnswer answer(QStringLiteral("Ok"));
+        window.initSystem();
+        QVERIFY(answer.answered);
+        QCOMPARE(answer.boxText, QStringLiteral("Ошибка инициализации COM порта"));
+        QVERIFY(window.findChildren<K730 *>().isEmpty());
+        QVERIFY(!QDir(platform::dosDevicesDir() + QStringLiteral("/c:/miscdb")).exists());
+    }
+
+    // With the doser's line on COM1: no box, the doser's panel on its page, and both
+    // history files in C:\miscdb\ when there is no D:.
+    void portOpens()
+    {
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        K730Simulator simulator(K730Simulator::Model::K730);
+        QVERIFY(simulator.start());
+        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+        {
+            Line window;
+            window.show();
+            ModalAnswer answer(QStringLiteral("Ok"));
+            window.initSystem();
+            QVERIFY(!answer.answered);
+            const QList<K730 *> dosers = window.findChildren<K730 *>();
+            QCOMPARE(dosers.size(), 1);
+            QCOMPARE(dosers.first()->parentWidget()->objectName(), QStringLiteral("doser_tab"));
+            QCOMPARE(dosers.first()->pos(), QPoint(10, 10));
+            QCOMPARE(dosers.first()->deviceAddress(), 1);
+            QCOMPARE(dosers.first()->getDeviceName(), QStringLiteral("дозатор 1"));
+            QVERIFY(QFile::exists(databaseFile("data.db")));
+            QVERIFY(QFile::exists(databaseFile("log.db")));
+        }
+        simulator.stop();
+    }
+};
+
+QTEST_MAIN(TestLineStartup)
+#include "tst_linestartup.moc"
