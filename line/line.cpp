@@ -48,6 +48,32 @@ void Line::showWarning(const QString &text)
     warningBox->exec();
 }
 
+void Line::writeLog(const QString &text)
+{
+    writeHistory(eventLog, {text});
+}
+
+void Line::writeWeightHistory(const QString &doserName, const QString &weight)
+{
+    writeHistory(weightHistory, {doserName, weight});
+}
+
+void Line::writeHistory(HistoryDb &db, const QStringList &values)
+{
+    if (db.append(values) == HistoryDb::Write::Failed)
+        showWarning(db.kind().writeFailure + db.lastError());
+}
+
+QString Line::getCurrentDate() const
+{
+    return dateText(QDateTime::currentDateTime());
+}
+
+QString Line::getCurrentTime() const
+{
+    return timeText(QDateTime::currentDateTime());
+}
+
 void Line::initSystem()
 {
     ZELK21Device::noTimePrefix = true;

@@ -27,7 +27,18 @@ public:
     // appear over the window: the port, the dosers, then the databases.
     void initSystem();
 
+    // Append one row, dated by one clock reading, to the event log or the weight
+    // history. Nothing happens while that database is not open; a failed row is
+    // reported in the warning box and lost, and the caller goes on.
+    void writeLog(const QString &text);
+    void writeWeightHistory(const QString &doserName, const QString &weight);
+
+private slots:
+    QString getCurrentDate() const;
+    QString getCurrentTime() const;
+
 private:
+    void writeHistory(HistoryDb &db, const QStringList &values);
     void initGui();
     void initDosers();
     void showWarning(const QString &text);

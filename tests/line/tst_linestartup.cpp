@@ -1,5 +1,7 @@
 #include "line.h"
 
+#include "sqlitedb.h"
+
 #include "drivemap.h"
 #include "k730.h"
 #include "k730simulator.h"
@@ -63,6 +65,56 @@ private slots:
             QCOMPARE(dosers.first()->getDeviceName(), QStringLiteral("дозатор 1"));
             QVERIFY(QFile::exists(databaseFile("data.db")));
             QVERIFY(QFile::exists(databaseFile("log.db")));
+        }
+        simulator.stop();
+    }
+
+    // A refused row shows its box with the engine's message; the next row lands.
+    void failedWriteShowsItsBox_data()
+    {
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<QString>("boxText");
+        QTest::newRow("event log") << true << QStringLiteral("Ошибка записи в базу данных событий: \nrefused");
+        QTest::newRow("weight history") << false
+                                        << QStringLiteral("Ошибка записи в базу данных истории веса: \nrefused");
+    }
+    void failedWriteShowsItsBox()
+    {
+        QFETCH(bool, log);
+        QFETCH(QString, boxText);
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        K730Simulator simulator(K730Simulator::Model::K730);
+        QVERIFY(simulator.start());
+        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+        {
+            Line window;
+            window.show();
+            window.initSystem();
+            const char *table = log ? "Log" : "Task";
+            SqliteDb other(databaseFile(log ? "log.db" : "data.db").toStdString());
+            QCOMPARE(other.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
+                                " WHEN NEW." + (log ? "log_str" : "doser_name") +
+                                " = 'плохая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                     0);
+            const auto write = [&](const QString &text) {
+                if (log)
+                    window.writeLog(text);
+                else
+                    window.writeWeightHistory(text, QStringLiteral("2.5"));
+            };
+            {
+                ModalAnswer answer(QStringLiteral("Ok"));
+                write(QStringLiteral("плохая"));
+                QVERIFY(answer.answered);
+                QCOMPARE(answer.boxText, boxText);
+            }
+            ModalAnswer none(QStringLiteral("Ok"));
+            write(QStringLiteral("хорошая"));
+            QVERIFY(!none.answered);
+            QCOMPARE(other.exec(std::string("SELECT * FROM ") + table + ";"), 0);
+            QCOMPARE(other.nRow, 1);
+            QVERIFY(QString::fromStdString(other.cells[3]) == QStringLiteral("хорошая"));
         }
         simulator.stop();
     }
