@@ -1,6 +1,8 @@
 #include "line.h"
 
 #include "k730.h"
+#include "timelabel.h"
+#include "usersimple.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,6 +36,8 @@ void Line::initGui()
     ui.lineTabWidget->setCurrentIndex(0);
     // Taller than the window, so the tab bar at the bottom is never seen.
     ui.lineTabWidget->resize(1054, 600);
+
+    pushButtons = findChildren<QPushButton *>();
 
     warningBox = new QMessageBox(this);
     warningBox->setTextFormat(Qt::RichText);
@@ -90,6 +94,60 @@ void Line::initSystem()
         if (!db->open())
             showWarning(db->kind().initFailure);
     }
+    if (initUserDatabase()) {
+        ui.accessLevel->setEnabled(true);
+        UserSimple::SetMasterPasswordEnabled(true);
+        connect(ui.accessLevel, &UserSimple::userLoggedIn, this, &Line::userLoggedIn);
+        applyUserAccessLevel(UserSimple::GetAccessLevel());
+    } else {
+        ui.accessLevel->setEnabled(false);
+        // Nobody logged in: the panel runs at the operator level rather than with the
+        // form's gates all open. No login line, as nobody logged in.
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_OPERATOR);
+        applyAccessGates(AccessLevel::ACCESS_OPERATOR);
+        showWarning(QStringLiteral("Ошибка инициализации базы данных пользователей"));
+    }
+}
+
+bool Line::initUserDatabase()
+{
+    if (UserSimple::IsInitialized())
+        return true;
+    const QString folder = databaseFolder();
+    if (!folder.isEmpty()) {
+        const QString path = folder + QStringLiteral("/user.db");
+        userDb = std::make_unique<SqliteDb>(path.toUtf8().toStdString());
+        if (userDb->isOpen)
+            ui.accessLevel->InitDB(userDb.get());
+    }
+    return UserSimple::IsInitialized();
+}
+
+void Line::userLoggedIn(AccessLevelTypes level)
+{
+    applyUserAccessLevel(level);
+}
+
+void Line::applyUserAccessLevel(int level)
+{
+    applyAccessGates(level);
+    writeLog(QStringLiteral("%1 вошел в систему").arg(UserSimple::AccessLevelName(level)));
+}
+
+void Line::applyAccessGates(int level)
+{
+    ui.timeLabel->setAccessLevel(level);
+    ui.jadriLabel->setEnabled(level <= AccessLevel::ACCESS_ADJUSTER);
+    if (level > AccessLevel::ACCESS_TECHNOLOGIST && ui.lineTabWidget->currentWidget() == ui.doser_tab)
+        ui.lineTabWidget->setCurrentWidget(ui.main_tab);
+    // Role 10 resets the shift results, role 7 opens the doser's own panel.
+    for (QPushButton *button : qAsConst(pushButtons)) {
+        const int role = button->accessibleName().toInt();
+        if (role == 10 || role == 7)
+            button->setEnabled(level <= AccessLevel::ACCESS_TECHNOLOGIST);
+    }
+    for (ZELK21Device *device : qAsConst(devices))
+        device->applyAccessLevelIfEnabled(level);
 }
 
 void Line::initDosers()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accesslevel.h"
 #include "historydb.h"
 #include "lineform.h"
 #include "serialport.h"
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 class QMessageBox;
+class QPushButton;
 class ZELK21Device;
 
 // The main window of the panel: one fixed 1024 x 600 window whose pages change only
@@ -34,6 +36,7 @@ public:
     void writeWeightHistory(const QString &doserName, const QString &weight);
 
 private slots:
+    void userLoggedIn(AccessLevelTypes level);
     QString getCurrentDate() const;
     QString getCurrentTime() const;
 
@@ -42,6 +45,10 @@ private:
     void initGui();
     void initDosers();
     void showWarning(const QString &text);
+    bool initUserDatabase();
+    // Gates the window's functions by `level` and logs the login.
+    void applyUserAccessLevel(int level);
+    void applyAccessGates(int level);
 
     // Declared first so that it is destroyed last, after every device that uses it.
     SerialPort port;
@@ -50,6 +57,8 @@ private:
     QMessageBox *warningBox = nullptr;
     HistoryDb weightHistory{HistoryDb::weightHistory};
     HistoryDb eventLog{HistoryDb::eventLog};
+    std::unique_ptr<SqliteDb> userDb;
+    QList<QPushButton *> pushButtons; // every push button of the form
     QList<ZELK21Device *> devices;
     QList<ZELK21Device *> dosers;
 };

@@ -1,6 +1,7 @@
 #include "line.h"
 
 #include "sqlitedb.h"
+#include "usersimple.h"
 
 #include "drivemap.h"
 #include "k730.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -23,6 +26,16 @@ private:
     static QString databaseFile(const char *name)
     {
         return platform::dosDevicesDir() + QStringLiteral("/c:/miscdb/") + QLatin1String(name);
+    }
+
+    static QStringList logLines()
+    {
+        SqliteDb reader(databaseFile("log.db").toStdString());
+        reader.exec("SELECT log_str FROM Log ORDER BY id;");
+        QStringList lines;
+        for (const std::string &cell : reader.cells)
+            lines << QString::fromStdString(cell);
+        return lines;
     }
 
 private slots:
@@ -65,6 +78,63 @@ private slots:
             QCOMPARE(dosers.first()->getDeviceName(), QStringLiteral("дозатор 1"));
             QVERIFY(QFile::exists(databaseFile("data.db")));
             QVERIFY(QFile::exists(databaseFile("log.db")));
+        }
+        simulator.stop();
+    }
+
+    // With "user.db" the current level is applied and logged, and a login applies its
+    // level; without it the button is disabled and the panel runs at the operator
+    // level, with no login line.
+    void userDatabase_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opens") << true;
+        QTest::newRow("fails") << false;
+    }
+    void userDatabase()
+    {
+        QFETCH(bool, opens);
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        if (!opens) // a folder in the file's place cannot be opened as a database
+            QVERIFY(QDir().mkpath(databaseFile("user.db")));
+        K730Simulator simulator(K730Simulator::Model::K730);
+        QVERIFY(simulator.start());
+        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+        {
+            Line window;
+            window.show();
+            auto *accessLevel = window.findChild<UserSimple *>(QStringLiteral("accessLevel"));
+            auto *doserPage = window.findChild<QPushButton *>(QStringLiteral("showDoserTab"));
+            auto *service = window.findChild<QPushButton *>(QStringLiteral("jadriLabel"));
+            QVERIFY(accessLevel && doserPage && service);
+            QVERIFY(doserPage->isEnabled() && service->isEnabled()); // the form's own states
+            // The start-up processes events before its last box, so a one-shot answer
+            // could fire too early: every box shown is answered and recorded.
+            QStringList boxes;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&boxes] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    boxes << box->text();
+                    box->buttons().first()->click();
+                }
+            });
+            answerer.start(10);
+            window.initSystem();
+            answerer.stop();
+            QCOMPARE(boxes, opens ? QStringList()
+                                  : QStringList{QStringLiteral("Ошибка инициализации базы данных пользователей")});
+            QCOMPARE(accessLevel->isEnabled(), opens);
+            QCOMPARE(UserSimple::GetAccessLevel(), AccessLevel::ACCESS_OPERATOR);
+            QVERIFY(!doserPage->isEnabled());
+            QVERIFY(!service->isEnabled());
+            QCOMPARE(logLines(), opens ? QStringList{QStringLiteral("оператор вошел в систему")} : QStringList());
+            if (opens) {
+                emit accessLevel->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
+                QVERIFY(doserPage->isEnabled());
+                QVERIFY(service->isEnabled());
+                QCOMPARE(logLines().last(), QStringLiteral("наладчик вошел в систему"));
+            }
         }
         simulator.stop();
     }
@@ -112,8 +182,7 @@ private slots:
             ModalAnswer none(QStringLiteral("Ok"));
             write(QStringLiteral("хорошая"));
             QVERIFY(!none.answered);
-            QCOMPARE(other.exec(std::string("SELECT * FROM ") + table + ";"), 0);
-            QCOMPARE(other.nRow, 1);
+            QCOMPARE(other.exec(std::string("SELECT * FROM ") + table + " ORDER BY id DESC LIMIT 1;"), 0);
             QVERIFY(QString::fromStdString(other.cells[3]) == QStringLiteral("хорошая"));
         }
         simulator.stop();
