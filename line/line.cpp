@@ -9,6 +9,11 @@
 #include <QTabWidget>
 
 namespace {
+QString codeText(const QStringList &texts, int code)
+{
+    return code >= 0 && code < texts.size() ? texts.at(code) : QStringLiteral("--");
+}
+
 const QString portName = QStringLiteral("COM1");
 constexpr int PortReadTimeoutMs = 50;
 constexpr int DoserNoAnswerLimit = 5;
@@ -164,4 +169,30 @@ void Line::initDosers()
         devices.append(doser);
         dosers.append(doser);
     }
+}
+
+QString Line::unitsText(int code)
+{
+    return codeText({QStringLiteral("г"), QStringLiteral("кг"), QStringLiteral("т")}, code);
+}
+
+QString Line::throughWeigherModeText(int code)
+{
+    return codeText({QStringLiteral("режим измерения"), QStringLiteral("постоянный период"),
+                     QStringLiteral("заданная производительность")},
+                    code);
+}
+
+QString Line::productivityControlText(int code)
+{
+    return codeText({QStringLiteral("без ошибки подачи"), QStringLiteral("запаздывание на 4 цикла - останов"),
+                     QStringLiteral("запаздывание на 2 цикла - останов")},
+                    code);
+}
+
+QString Line::workAlgorithmText(int code)
+{
+    return codeText({QStringLiteral("набор веса"), QStringLiteral("разгрузка веса"),
+                     QStringLiteral("расход в минуту"), QStringLiteral("проходные весы")},
+                    code);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accesslevel.h"
+#include "doserrecords.h"
 #include "historydb.h"
 #include "lineform.h"
 #include "serialport.h"
@@ -34,6 +35,12 @@ public:
     // reported in the warning box and lost, and the caller goes on.
     void writeLog(const QString &text);
     void writeWeightHistory(const QString &doserName, const QString &weight);
+
+    // The texts of the doser's coded values; "--" for a code outside the table.
+    static QString unitsText(int code);
+    static QString throughWeigherModeText(int code);
+    static QString productivityControlText(int code);
+    static QString workAlgorithmText(int code);
 
 private slots:
     void userLoggedIn(AccessLevelTypes level);

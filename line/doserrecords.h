@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+class ZELK21Device;
+
+// One request queued for a doser.
+struct DoserCommand
+{
+    ZELK21Device *m_pDevice = nullptr; // not owned
+    int m_code = 0;                    // controller command code, 0 to 255
+    int m_param = 0;                   // command parameter, 0 to 255
+    QString m_data;                    // value text of a write; empty otherwise
+    int m_pointCount = 0;              // decimals the value is written with
+};
+
+// Equal when everything but the device pointer is equal and the dosers carry equal
+// names, so that a queue holds a request only once. Both must name a doser.
+bool operator==(const DoserCommand &a, const DoserCommand &b);
+
+// What a doser last answered, one record per doser, owned by the main window.
+struct DoserInfo
+{
+    int address = 0;
+    bool inUse = false;
+    bool working = false;
+    bool inError = false; // an error reported and not yet reset
+    int lastErrorNumber = 0;
+    bool shiftBaselinePending = false; // take the shift weight as the new baseline
+    QString tableName;
+    int unit = 0; // 0 grams, 1 kilograms, 2 tonnes
+    double doseWeight = 0;
+    double doseFault = 0;
+    double productivity = 0;
+    double uploadPeriod = 0; // seconds
+    int algorithm = 0;
+    int mode = 0; // through-weigher mode
+    double weightInHopper = 0;
+    double shiftWeight = 0; // raw count of weight steps
+    double recordedShiftWeight = 0; // the shift weight last written to the weight history
+    double shiftDoseCount = 0;
+    double totalWeight = 0; // raw count of weight steps
+    double totalDoseCount = 0;
+    double measuredProductivity = 0;
+    int downloadTemp = 0;
+    double uploadTime = 0; // seconds
+    int productivityControl = 0;
+};
