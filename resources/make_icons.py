@@ -117,6 +117,9 @@ png('images/exit.png', disc(RED, lambda x, y: near_segment(x, y, (20, 20), (44, 
                             or near_segment(x, y, (44, 20), (20, 44), 8)), 32)
 png('images/check.png', shape(GREEN, lambda x, y: near_segment(x, y, (12, 34), (26, 48), 9)
                               or near_segment(x, y, (26, 48), (52, 16), 9)), 32)
+# The unchecked box: an empty grey frame where the check mark would stand.
+png('images/unchecked.png', shape(GREY, lambda x, y: 6 <= x <= 58 and 6 <= y <= 58
+                                  and not (12 <= x <= 52 and 12 <= y <= 52)), 32)
 png('images/settings.png', gear, 32)
 # Pen: a slanted blue bar with a dark tip.
 png('images/pen.png', lambda x, y: (GREY if near_segment(x, y, (14, 50), (20, 44), 8) else BLUE)
