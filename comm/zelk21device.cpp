@@ -172,6 +172,29 @@ bool ZELK21Device::encodeValue(ZELK21DataPacket &packet, int dataType, double va
     return false;
 }
 
+QString ZELK21Device::codeValue(ZELK21DataPacket &packet, int dataType, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("пустое значение");
+    bool isNumber = false;
+    const double value = trimmed.toDouble(&isNumber); // C locale, "." as the decimal point
+    if (!isNumber)
+        return QStringLiteral("не число");
+    QString why;
+    encodeValue(packet, dataType, value, &why);
+    return why;
+}
+
+QString ZELK21Device::writeRefusal(quint8 code, quint8 param, const QString &text) const
+{
+    const Command *own = commands.value(code * 256 + param);
+    if (!dynamic_cast<const ZELK21Command *>(own) || !own->enabled)
+        return QStringLiteral("команда %1,%2 не поддерживается").arg(code).arg(param);
+    ZELK21DataPacket scratch;
+    return codeValue(scratch, int(own->dataType), text);
+}
+
 void ZELK21Device::setDeviceData(const Command *command, QString data_arg,
                                  quint8 codeError_workPhase_arg, quint8 status_arg)
 {
@@ -199,17 +222,8 @@ void ZELK21Device::setDeviceData(const Command *command, QString data_arg,
         return;
     }
     // Refused entries are never sent as 0, nor wrapped into the value bytes.
-    const QString text = data_arg.trimmed();
-    bool isNumber = false;
-    const double value = text.toDouble(&isNumber); // C locale, "." as the decimal point
-    QString why;
-    if (text.isEmpty())
-        why = QStringLiteral("пустое значение");
-    else if (!isNumber)
-        why = QStringLiteral("не число");
     ZELK21DataPacket coded;
-    if (why.isEmpty())
-        encodeValue(coded, dataType, value, &why);
+    const QString why = codeValue(coded, dataType, data_arg);
     if (!why.isEmpty()) {
         writeDiagnostic(QStringLiteral("ZELK21Device::setDeviceData команда %1,%2: значение \"%3\" "
                                        "не записано: %4\n")

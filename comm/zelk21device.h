@@ -52,6 +52,10 @@ public:
     // most AnswerWaitMs for each answer. Without `force` only while active and in check
     // mode. A missing answer or a lost connection puts the device back in check mode.
     void updateAllInformation(bool force);
+    // Why `text` would not be written with the table's command (code, param): empty when
+    // it would. The same checks as `setDeviceData`, for callers that must tell the
+    // operator before they queue a write.
+    QString writeRefusal(quint8 code, quint8 param, const QString &text) const;
     void setAccessControlled(bool controlled) { accessControlled = controlled; }
     void applyAccessLevelIfEnabled(int level);
 
@@ -148,6 +152,9 @@ protected:
     // with that many decimals inside the 24-bit mantissa, 4 a 32-bit integer (signed or
     // unsigned, truncated toward zero). False, with the reason, when it does not fit.
     static bool encodeValue(ZELK21DataPacket &packet, int dataType, double value, QString *why);
+    // Reads `text` as a number and codes it; the reason when it is empty, not a number
+    // or does not fit, else empty.
+    static QString codeValue(ZELK21DataPacket &packet, int dataType, const QString &text);
     // The table's commands in ascending key order.
     QList<Command *> commandsInKeyOrder() const;
     // Processes events other than user input until a reply has been handled or `ms`

@@ -7,15 +7,35 @@
 #include "serialport.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
+class ComboBoxEmbedded;
+class LineEditEmbedded;
+class QDialog;
+class QEventLoop;
+class QGroupBox;
+class QLabel;
 class QMessageBox;
+class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
+class Reports;
+class TabShowButtonEmbedded;
 class ZELK21Device;
+class zelk21testgui;
 
 // The main window of the panel: one fixed 1024 x 600 window whose pages change only
 // through the form's page buttons (the tab bar lies below the screen). It owns the
-// COM port, the doser(s) on it and the history databases. GUI thread only.
+// COM port, the doser(s) on it, the history databases and the two dialogs, and drives
+// the dosers through a 50 ms kernel: each pass sends the operator's queued writes, the
+// cyclic reads and, every second pass, one read of a rotating list, waiting for each
+// answer while events go on; then it records each rise of a doser's shift weight and
+// refreshes the doser's widgets. Widgets bound to a doser are found by the role number
+// in their accessible name and the doser's address in their accessible description.
+// GUI thread only.
 class Line : public QWidget
 {
     Q_OBJECT
@@ -42,30 +62,136 @@ public:
     static QString productivityControlText(int code);
     static QString workAlgorithmText(int code);
 
+    // Makes every device active and starts the kernel; the reverse, then waits out an
+    // answer still awaited.
+    void startKernel();
+    void stopKernel();
+
 private slots:
+    void clearAllSystemInformation();
+    void downDescrButtonAction();
+    void upDescrButtonAction();
     void userLoggedIn(AccessLevelTypes level);
+    void reportsShow();
+    void showZelk21TestGui();
+    void hideZelk21TestGui();
     QString getCurrentDate() const;
     QString getCurrentTime() const;
 
+    // Operator actions, bound to the form's widgets by role.
+    void startDoserWork(QString accessible_name, QString accessible_description);
+    void setDoserAlgorithm(QString accessible_name, QString accessible_description);
+    void stopDoserWork(QString accessible_name, QString accessible_description);
+    void resetDoserShiftResults(QString accessible_name, QString accessible_description);
+    void setDoserParameter(uint code, uint param, QString data, QString accessible_description,
+                           uint default_point_count = 0);
+    void setDoserDoseWeight(QString data, QString accessible_name, QString accessible_description);
+    void setDoserDoseFault(QString data, QString accessible_name, QString accessible_description);
+    void setDoserProductivity(QString data, QString accessible_name, QString accessible_description);
+    void setDoserUploadPeriod(QString data, QString accessible_name, QString accessible_description);
+    void setDoserDownloadTemp(QString data, QString accessible_name, QString accessible_description);
+    void setDoserUploadTime(QString data, QString accessible_name, QString accessible_description);
+    void setDoserMode(QString data, QString accessible_name, QString accessible_description);
+    void setDoserProductivityControl(QString data, QString accessible_name, QString accessible_description);
+
+    // The doser's messages.
+    void hasK730ConnectionOkMes(QString text, int address0, int address1, int address2, int address3);
+    void hasK730ErrorMes(qint32 error, QString text, int address0, int address1, int address2, int address3);
+    void hasK730StateMes(qint32 state, QString text, int address0, int address1, int address2, int address3);
+    void hasK730ErrorResetMes(QString text, int address0, int address1, int address2, int address3);
+    void hasK730Answer(int code, int param, QString text, int address0, int address1, int address2,
+                       int address3);
+    void hasK730NoAnswer(int code, int param, int address0, int address1, int address2, int address3);
+    void k730IsWorking(bool working, int address0, int address1, int address2, int address3);
+
+    // The kernel pass and its steps.
+    void processUserWriteCommands();
+    void processSystemReadCommands();
+    void processDosers();
+    void showDosersInfo(int doser_index, int doser_id, int data_points_count);
+    void mainKernelLoop();
+
+    void refuseDoserPageAboveTechnologist(int page);
+
 private:
-    void writeHistory(HistoryDb &db, const QStringList &values);
     void initGui();
     void initDosers();
+    void wireRoleWidgets();
     void showWarning(const QString &text);
+    bool askQuestion(const QString &text);
+    void writeHistory(HistoryDb &db, const QStringList &values);
     bool initUserDatabase();
     // Gates the window's functions by `level` and logs the login.
     void applyUserAccessLevel(int level);
     void applyAccessGates(int level);
 
+    // Finds the doser whose four address numbers give the same address text.
+    int doserIndexOf(int address0, int address1, int address2, int address3) const;
+    // The first doser with this bus address; -1 when none.
+    int doserIndexOfAddress(const QString &accessible_description) const;
+    // Queues the action's writes for the doser of `accessible_description` and logs the
+    // line, with the doser's name in front of `arguments`.
+    struct ActionWrite
+    {
+        uint code;
+        uint param;
+        QString data;
+        uint pointCount; // 0: the doser's weight decimals
+    };
+    void runDoserAction(const QString &accessible_description, const QList<ActionWrite> &writes,
+                        const QString &logTemplate, const QStringList &arguments = {});
+    // True when the operator's entry can be written with the doser's command; else tells
+    // the operator why and queues nothing.
+    bool acceptEntry(const QString &accessible_description, uint code, uint param, const QString &data);
+    // The weight unit the doser of `accessible_description` last reported, as text.
+    QString unitTextOf(const QString &accessible_description) const;
+
+    void addCommandToQueue(ZELK21Device *device, int code, int param, const QString &data, int pointCount,
+                           QList<DoserCommand> &queue);
+    void sendSystemReadCommand(ZELK21Device *device, int code, int param, bool force);
+    void sendUserWriteCommand(ZELK21Device *device, int code, int param, double value, int pointCount,
+                              bool force);
+    bool waitForAnswer();
+    void answerArrived();
+
     // Declared first so that it is destroyed last, after every device that uses it.
     SerialPort port;
     bool answerReceived = false;
+    int savedBaudRate = 0;
+    int savedReadTimeout = 0;
     LineForm ui;
+    QList<QGroupBox *> groupBoxes;
+    QList<QLabel *> labels;
+    QList<LineEditEmbedded *> lineEdits;
+    QList<QPushButton *> pushButtons;
+    QList<TabShowButtonEmbedded *> tabShowButtons;
+    QList<ComboBoxEmbedded *> comboBoxes;
+    QProgressBar *progressBar = nullptr;
+    QDialog *progressDialog = nullptr;
+    QVBoxLayout *progressLayout = nullptr;
+    QLabel *progressLabel = nullptr;
     QMessageBox *warningBox = nullptr;
+    QMessageBox *questionBox = nullptr;
+    QPushButton *yesButton = nullptr;
+    QPushButton *cancelButton = nullptr;
     HistoryDb weightHistory{HistoryDb::weightHistory};
     HistoryDb eventLog{HistoryDb::eventLog};
     std::unique_ptr<SqliteDb> userDb;
-    QList<QPushButton *> pushButtons; // every push button of the form
+    std::unique_ptr<Reports> reports;
+    std::unique_ptr<zelk21testgui> serviceDialog;
+    QList<DoserCommand> userWriteCommands;
+    QList<DoserCommand> systemReadCommands;
+    QList<DoserCommand> rotatingReadCommands;
+    quint8 requestWorkPhase = 0;
+    quint8 requestStatus = 0;
     QList<ZELK21Device *> devices;
+    DoserInfo doserInfo[DOSER_COUNT];
     QList<ZELK21Device *> dosers;
+    QTimer kernelTimer;
+    bool kernelBusy = false;
+    // Every second pass sends the next entry of the rotating list.
+    bool rotatingReadDue = false;
+    int rotatingReadIndex = 0;
+    // The answer waits under way, innermost last: an answer ends all of them.
+    QList<QEventLoop *> answerWaits;
 };

@@ -5,6 +5,7 @@
 #include "pushbuttonembedded.h"
 #include "tabshowbuttonembedded.h"
 #include "testprefix.h"
+#include "usersimple.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -177,6 +178,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, from);
         auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("lineTabWidget"));
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_TECHNOLOGIST); // the doser's panel needs 0 to 2
         tabs->setCurrentIndex(from);
         auto *button = window->findChild<TabShowButtonEmbedded *>(name);
         QVERIFY(button);

@@ -1,0 +1,486 @@
+#include "line.h"
+
+#include "drivemap.h"
+#include "k730.h"
+#include "k730model.h"
+#include "k730simulator.h"
+#include "keyboard.h"
+#include "lineeditembedded.h"
+#include "sqlitedb.h"
+#include "testprefix.h"
+#include "usersimple.h"
+#include "widgets/modalanswer.h"
+#include "zelk21packets.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+constexpr int Doser = 1;    // the doser's bus address
+constexpr int SlowMs = 20000; // generous: the sanitizer build is slow
+
+struct Frame
+{
+    int code;
+    int param;
+    bool write;
+    double value;
+};
+
+QString databaseFile(const char *name)
+{
+    return platform::dosDevicesDir() + QStringLiteral("/c:/miscdb/") + QLatin1String(name);
+}
+
+QStringList column(const char *file, const char *select)
+{
+    SqliteDb reader(databaseFile(file).toStdString());
+    reader.exec(select);
+    QStringList cells;
+    for (const std::string &cell : reader.cells)
+        cells << QString::fromStdString(cell);
+    return cells;
+}
+
+QStringList logLines()
+{
+    return column("log.db", "SELECT log_str FROM Log ORDER BY id;");
+}
+
+// Kilograms recorded in the weight history from row `from` (0-based) on.
+double recordedKilograms(int from = 0)
+{
+    double sum = 0;
+    const QStringList weights = column("data.db", "SELECT uploaded_weight FROM Task ORDER BY id;");
+    for (int i = from; i < weights.size(); ++i)
+        sum += weights.at(i).toDouble();
+    return sum;
+}
+
+int taskRowCount()
+{
+    return column("data.db", "SELECT uploaded_weight FROM Task;").size();
+}
+
+std::array<quint8, 4> raw(qint32 value)
+{
+    ZELK21DataPacket packet;
+    packet.setRawValue(value);
+    return {packet.data0, packet.data1, packet.data2, packet.data3};
+}
+
+// The panel on COM1 of a fresh prefix, wired to a simulated K730, started as the
+// program entry starts it. Every box the start-up shows is answered "Ok" and kept.
+class SimulatedLine
+{
+public:
+    explicit SimulatedLine(const std::function<void()> &beforeStart = {})
+    {
+        platform::ensureSystemDrive();
+        if (beforeStart)
+            beforeStart();
+        simulator.setCycleMs(400);
+        started = simulator.start() && simulator.line().linkAsPort(QStringLiteral("COM1"));
+        window = std::make_unique<Line>();
+        window->show();
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                startupBoxes << box->text();
+                box->buttons().first()->click();
+            }
+        });
+        answerer.start(10);
+        window->initSystem();
+    }
+    ~SimulatedLine()
+    {
+        window.reset();
+        simulator.stop();
+    }
+
+    QList<Frame> frames(int from = 0) const
+    {
+        QList<Frame> decoded;
+        const QList<QByteArray> wire = simulator.frames();
+        for (int i = from; i < wire.size(); ++i) {
+            ZELK21DataPacket packet;
+            packet.decodeFrame(reinterpret_cast<const quint8 *>(wire.at(i).constData()), quint16(wire.at(i).size()));
+            decoded.append({packet.code, packet.index, bool(packet.dataControl & ZELK21DataPacket::WTS),
+                            packet.value()});
+        }
+        return decoded;
+    }
+    int frameCount() const { return simulator.frames().size(); }
+    // Index of the first frame from `from` on with this code and parameter, -1 if none.
+    int find(int code, int param, bool write, int from = 0) const
+    {
+        const QList<Frame> all = frames();
+        for (int i = from; i < all.size(); ++i) {
+            if (all.at(i).code == code && all.at(i).param == param && all.at(i).write == write)
+                return i;
+        }
+        return -1;
+    }
+    // Waits until the start-up's full read is over and a few passes ran after it.
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return find(0x00, 2, false) >= 0 && !doser()->needToBeChecked; }, SlowMs);
+    }
+
+    double simulated(quint8 code, quint8 param) const
+    {
+        const std::array<quint8, 4> data = simulator.value(Doser, code, param);
+        ZELK21DataPacket packet;
+        packet.data0 = data[0];
+        packet.data1 = data[1];
+        packet.data2 = data[2];
+        packet.data3 = data[3];
+        return code == 0x00 && param != 0 && param != 8 ? double(qint32(packet.rawValue())) : packet.value();
+    }
+
+    template<class W = QWidget>
+    W *widget(const char *name) const
+    {
+        return window->findChild<W *>(QLatin1String(name));
+    }
+    K730 *doser() const { return window->findChild<K730 *>(); }
+
+    // Presses a command button; a question that comes is answered with `answer`.
+    void press(const char *button, const QString &answer = QStringLiteral("да"))
+    {
+        ModalAnswer modal(answer);
+        QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton);
+    }
+
+    TestPrefix prefix;
+    K730Simulator simulator{K730Simulator::Model::K730};
+    bool started = false;
+    std::unique_ptr<Line> window;
+    QStringList startupBoxes;
+};
+
+} // namespace
+
+// The main window against a simulated K730 on a pseudo-terminal: the kernel's traffic
+// as the controller sees it, and what the operator sees and the databases keep.
+class TestLineKernel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The first frame reads the weight; its answer brings the connection, whose full
+    // read of every parameter runs before the pass goes on with the shift weight; then
+    // the passes alternate with and without a read of the rotating list.
+    void startUpOrder()
+    {
+        SimulatedLine line;
+        QVERIFY(line.started);
+        QVERIFY(line.startupBoxes.isEmpty());
+        std::set<std::pair<int, int>> fullRead;
+        for (const Command *command : qAsConst(line.doser()->commands)) {
+            if (command->readOnFullUpdate && command->enabled)
+                fullRead.insert({command->code, command->param});
+        }
+        QVERIFY(int(fullRead.size()) > 50);
+        QVERIFY(QTest::qWaitFor([&] { return line.frameCount() > int(fullRead.size()) + 8; }, SlowMs));
+        const QList<Frame> frames = line.frames();
+        QCOMPARE(frames.first().code, 0x00);
+        QCOMPARE(frames.first().param, 0);
+        std::set<std::pair<int, int>> sent;
+        for (int i = 1; i <= int(fullRead.size()); ++i) {
+            QVERIFY(!frames.at(i).write);
+            sent.insert({frames.at(i).code, frames.at(i).param});
+        }
+        QVERIFY(sent == fullRead);
+
+        QList<std::pair<int, int>> after;
+        for (int i = int(fullRead.size()) + 1; i < frames.size() && after.size() < 8; ++i)
+            after.append({frames.at(i).code, frames.at(i).param});
+        const QList<std::pair<int, int>> expected{{0x00, 3}, {0x00, 0}, {0x00, 3}, {0x00, 2},
+                                                  {0x00, 0}, {0x00, 3}, {0x00, 0}, {0x00, 3}};
+        QCOMPARE(after, expected);
+        QCOMPARE(logLines(), QStringList{QStringLiteral("оператор вошел в систему")});
+    }
+
+    // An entry on the on-screen keyboard goes out as a write before the next pass's
+    // reads, and is logged at once with the doser's unit.
+    void doseWeightThroughKeyboard()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        auto *edit = line.widget<LineEditEmbedded>("doseWeightLineEdit");
+        QTest::mouseClick(edit, Qt::LeftButton);
+        Keyboard *keyboard = edit->keyboard();
+        QVERIFY(keyboard && keyboard->isVisible());
+        for (const QChar character : QStringLiteral("7.25")) {
+            for (KeyboardButton *key : keyboard->findChildren<KeyboardButton *>()) {
+                if (key->objectName().isEmpty() && key->character(Keyboard::LC) == character)
+                    QTest::mouseClick(key, Qt::LeftButton);
+            }
+        }
+        const int mark = line.frameCount();
+        QTest::mouseClick(keyboard->findChild<QPushButton *>(QStringLiteral("acceptButton")), Qt::LeftButton);
+        QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: установлена масса дозы 7.25 кг"));
+
+        QVERIFY(QTest::qWaitFor([&] { return line.find(0x20, 0, true, mark) >= 0; }, SlowMs));
+        const int write = line.find(0x20, 0, true, mark);
+        QCOMPARE(line.frames().at(write).value, 7.25);
+        // Reads of the pass under way may come first; the next pass's come after.
+        const int nextPass = line.find(0x00, 0, false, mark);
+        QVERIFY(nextPass < 0 || write < nextPass);
+        QCOMPARE(line.simulated(0x20, 0), 7.25);
+        QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("7.250"), SlowMs);
+    }
+
+    // What the operator types is checked before anything is queued: nothing goes out
+    // and nothing is logged for an entry the doser cannot take.
+    void refusedEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        const QString number = QStringLiteral("Значение не записано: введите число.");
+        const QString range = QStringLiteral("Значение не записано: вне допустимого диапазона.");
+        QTest::newRow("empty") << QString() << number;
+        QTest::newRow("blank") << QStringLiteral("  ") << number;
+        QTest::newRow("letters") << QStringLiteral("abc") << number;
+        QTest::newRow("comma") << QStringLiteral("1,5") << number;
+        QTest::newRow("beyond 24 bits") << QStringLiteral("9000") << range;
+    }
+    void refusedEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        const QStringList logBefore = logLines();
+        const int mark = line.frameCount();
+        auto *edit = line.widget<LineEditEmbedded>("doseWeightLineEdit");
+        ModalAnswer answer(QStringLiteral("Ok"));
+        emit edit->textEntered(entry, edit->accessibleName(), edit->accessibleDescription());
+        QVERIFY(answer.answered);
+        QCOMPARE(answer.boxText, message);
+        QVERIFY(QTest::qWaitFor([&] { return line.find(0x00, 0, false, mark + 6) >= 0; }, SlowMs));
+        QCOMPARE(line.find(0x20, 0, true, mark), -1);
+        QCOMPARE(logLines(), logBefore);
+    }
+
+    // Start and stop: the writes in the order queued, the working indicator following
+    // the doser, a log line for each; a declined question queues and logs nothing.
+    void startAndStop()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        auto *working = line.widget<QLabel>("work_1");
+        QTRY_VERIFY_WITH_TIMEOUT(!working->isVisible(), SlowMs);
+
+        line.press("startWork_1");
+        QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: пуск"));
+        QTRY_VERIFY_WITH_TIMEOUT(line.find(0x2D, 0, true) >= 0, SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(working->isVisible(), SlowMs);
+
+        int mark = line.frameCount();
+        line.press("stopWork_1", QStringLiteral("отмена"));
+        QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: пуск"));
+        QVERIFY(QTest::qWaitFor([&] { return line.find(0x00, 0, false, mark + 6) >= 0; }, SlowMs));
+        QCOMPARE(line.find(0x11, 0, true, mark), -1);
+        QCOMPARE(line.find(0x2B, 0, true, mark), -1);
+
+        mark = line.frameCount();
+        line.press("stopWork_1");
+        QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: останов/сброс ошибки"));
+        QTRY_VERIFY_WITH_TIMEOUT(line.find(0x2B, 0, true, mark) >= 0, SlowMs);
+        QVERIFY(line.find(0x11, 0, true, mark) >= 0);
+        QVERIFY(line.find(0x11, 0, true, mark) < line.find(0x2B, 0, true, mark));
+        QTRY_VERIFY_WITH_TIMEOUT(!working->isVisible(), SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(line.widget<QLabel>("weightlabel_11")->text(), QStringLiteral("работа остановлена"),
+                                  SlowMs);
+    }
+
+    // A controller error shows the indicator, the state text and the message line and
+    // is logged once; the stop action's error reset takes the indicator and the last
+    // message back, while the running list keeps it.
+    void errorAndReset()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        auto *indicator = line.widget<QLabel>("error_1");
+        QTRY_VERIFY_WITH_TIMEOUT(!indicator->isVisible(), SlowMs);
+        const int logged = logLines().size();
+
+        line.simulator.raiseError(Doser, 5);
+        QTRY_VERIFY_WITH_TIMEOUT(indicator->isVisible(), SlowMs);
+        QCOMPARE(line.widget<QLabel>("weightlabel_11")->text(), QStringLiteral("ошибка в работе"));
+        QTest::qWait(500); // more replies with the same error
+        const QStringList rows = logLines().mid(logged);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first(), QStringLiteral("дозатор 1: Нестабильны показания датчика веса"));
+        const QString shown = line.widget<QTextBrowser>("k730TextBrowser")->toPlainText();
+        QVERIFY(shown.startsWith(QStringLiteral(" (")));
+        QVERIFY2(shown.endsWith(rows.first()), qPrintable(shown));
+        QVERIFY(line.widget<QTextBrowser>("errorTextBrowser")->toPlainText().contains(rows.first()));
+
+        line.press("stopWork_1");
+        QTRY_VERIFY_WITH_TIMEOUT(!indicator->isVisible(), SlowMs);
+        QVERIFY(line.widget<QTextBrowser>("k730TextBrowser")->toPlainText().isEmpty());
+        QVERIFY(line.widget<QTextBrowser>("errorTextBrowser")->toPlainText().contains(rows.first()));
+    }
+
+    // Silence: the fifth missed answer reports the lost connection once, the values
+    // shown stay the last real ones, and the first answer after it brings a full read.
+    void connectionLossAndRecovery()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        line.simulator.setValue(Doser, 0x00, 3, raw(4250));
+        auto *shiftWeight = line.widget<LineEditEmbedded>("uploadedWeightInShift");
+        QTRY_COMPARE_WITH_TIMEOUT(shiftWeight->text(), QStringLiteral("4.250"), SlowMs);
+        const int logged = logLines().size();
+
+        line.simulator.setSilent(true);
+        const QString lost = QStringLiteral("дозатор 1: Нет связи");
+        QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(lost), SlowMs);
+        QTest::qWait(1500);
+        QCOMPARE(logLines().mid(logged), QStringList{lost});
+        QCOMPARE(shiftWeight->text(), QStringLiteral("4.250"));
+        QVERIFY(line.doser()->needToBeChecked);
+
+        line.simulator.clearFrames();
+        line.simulator.setSilent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!line.doser()->needToBeChecked, SlowMs);
+        std::set<std::pair<int, int>> sent;
+        for (const Frame &frame : line.frames())
+            sent.insert({frame.code, frame.param});
+        for (const Command *command : qAsConst(line.doser()->commands)) {
+            if (command->readOnFullUpdate && command->enabled)
+                QVERIFY(sent.count({command->code, command->param}));
+        }
+        QCOMPARE(shiftWeight->text(), QStringLiteral("4.250"));
+    }
+
+    // Every dose unloaded lands in the weight history: the rows add up to the shift
+    // total; the shift reset is for levels 0 to 2 and asks first; after it the new
+    // total is the baseline, so the rows from then on add up to the new total.
+    void weightHistoryAcrossAShiftReset()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        const auto shiftKilograms = [&] { return line.simulated(0x00, 3) / 1000; };
+
+        line.press("startWork_1");
+        QTRY_VERIFY_WITH_TIMEOUT(line.simulated(0x00, 2) >= 3, SlowMs * 2);
+        line.press("stopWork_1");
+        QTRY_VERIFY_WITH_TIMEOUT(line.find(0x2B, 0, true) >= 0, SlowMs);
+        QVERIFY(shiftKilograms() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(recordedKilograms(), shiftKilograms(), SlowMs);
+        const double firstShift = shiftKilograms();
+        const QStringList names = column("data.db", "SELECT DISTINCT doser_name FROM Task;");
+        QCOMPARE(names, QStringList{QStringLiteral("дозатор 1")});
+
+        QVERIFY(!line.widget<QPushButton>("resetShiftResult_1")->isEnabled());
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_TECHNOLOGIST);
+        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_TECHNOLOGIST);
+        const int logged = logLines().size();
+        line.press("resetShiftResult_1", QStringLiteral("отмена"));
+        QTest::qWait(300);
+        QCOMPARE(shiftKilograms(), firstShift);
+        QCOMPARE(logLines().size(), logged);
+
+        line.press("resetShiftResult_1");
+        QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: обнулены итоги за смену"));
+        QTRY_COMPARE_WITH_TIMEOUT(line.simulated(0x00, 3), 0.0, SlowMs);
+        QCOMPARE(line.simulated(0x00, 2), 0.0);
+        const int rowsBefore = taskRowCount();
+
+        line.press("startWork_1");
+        QTRY_VERIFY_WITH_TIMEOUT(line.simulated(0x00, 2) >= 1, SlowMs * 2);
+        line.press("stopWork_1");
+        QTRY_COMPARE_WITH_TIMEOUT(recordedKilograms(rowsBefore), shiftKilograms(), SlowMs);
+        QVERIFY(shiftKilograms() > 0);
+        QVERIFY(qFuzzyCompare(recordedKilograms(), firstShift + shiftKilograms()));
+    }
+
+    // A history database that does not open costs its box and the reports, not the
+    // kernel.
+    void databaseFailureKeepsTheKernel()
+    {
+        SimulatedLine line([] { QVERIFY(QDir().mkpath(databaseFile("data.db"))); });
+        QCOMPARE(line.startupBoxes, QStringList{QStringLiteral("Ошибка инициализации базы данных истории веса")});
+        QVERIFY(line.settle());
+        const int mark = line.frameCount();
+        QVERIFY(QTest::qWaitFor([&] { return line.find(0x00, 0, false, mark + 10) >= 0; }, SlowMs));
+        QTest::mouseClick(line.widget<QPushButton>("reportsButton"), Qt::LeftButton);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!(top->inherits("Reports") && top->isVisible()));
+        QCOMPARE(logLines().last(), QStringLiteral("оператор вошел в систему"));
+    }
+
+    // The doser's own panel is for levels 0 to 2, however the page is reached; a login
+    // above level 2 leaves it.
+    void doserPageByLevel()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        auto *tabs = line.widget<QTabWidget>("lineTabWidget");
+        QCOMPARE(UserSimple::GetAccessLevel(), AccessLevel::ACCESS_OPERATOR);
+        QVERIFY(!line.widget<QPushButton>("showDoserTab")->isEnabled());
+        tabs->setCurrentIndex(1);
+        QCOMPARE(tabs->currentIndex(), 0);
+
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_TECHNOLOGIST);
+        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_TECHNOLOGIST);
+        QVERIFY(line.widget<QPushButton>("showDoserTab")->isEnabled());
+        tabs->setCurrentIndex(1);
+        QCOMPARE(tabs->currentIndex(), 1);
+        // With its panel open the doser polls itself; the kernel sends nothing.
+        const int mark = line.frameCount();
+        QTest::qWait(400);
+        QCOMPARE(line.find(0x00, 3, false, mark), -1);
+
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_OPERATOR);
+        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_OPERATOR);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(logLines().mid(1), (QStringList{QStringLiteral("технолог вошел в систему"),
+                                                  QStringLiteral("оператор вошел в систему")}));
+    }
+
+    // While the service dialog is open the kernel sends nothing; an entry made then is
+    // logged at once and written when the dialog closes, not dropped.
+    void writesWaitForTheServiceDialog()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
+        QTest::mouseClick(line.widget<QPushButton>("jadriLabel"), Qt::LeftButton);
+        QDialog *service = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->inherits("zelk21testgui"))
+                service = qobject_cast<QDialog *>(top);
+        }
+        QVERIFY(service && service->isVisible());
+
+        auto *edit = line.widget<LineEditEmbedded>("doseWeightLineEdit");
+        const int mark = line.frameCount();
+        emit edit->textEntered(QStringLiteral("20"), edit->accessibleName(), edit->accessibleDescription());
+        QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: установлена масса дозы 20 кг"));
+        QTest::qWait(500);
+        QCOMPARE(line.frameCount(), mark);
+
+        QVERIFY(QMetaObject::invokeMethod(service, "closeWasClicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(line.find(0x20, 0, true, mark) >= 0, SlowMs);
+        QCOMPARE(line.frames().at(line.find(0x20, 0, true, mark)).value, 20.0);
+    }
+};
+
+QTEST_MAIN(TestLineKernel)
+#include "tst_linekernel.moc"
