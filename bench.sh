@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target bench_link
+cmake --build build -j "$(nproc)" --target bench_link bench_panel
 export QT_QPA_PLATFORM=offscreen
 ./build/bench/bench_link
+./build/bench/bench_panel

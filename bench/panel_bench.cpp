@@ -1,0 +1,233 @@
+// The whole panel program against one simulated K730 on a pseudo-terminal: what it
+// costs while it polls the doser (CPU share of one core, peak memory), how soon it
+// first asks the doser anything, and how many kernel reads of (0x00, 0) a second it
+// achieves against the 20 a second of the 50 ms kernel period.
+//
+//   bench_panel [seconds]    (60 by default)
+#include "k730simulator.h"
+#include "zelk21packets.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr double KernelPeriodMs = 50;
+// Start-up (loading, the window, the doser's one-time parameter reads) is over well
+// before this; the steady-state share is taken from here on.
+constexpr int SteadyFromMs = 5000;
+
+// utime + stime of a process in seconds, or -1 when it cannot be read.
+double cpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // The command name may hold spaces and parentheses: the fields start after the
+    // last ')', with the state (field 3) first.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(fields.at(11).toULongLong() + fields.at(12).toULongLong());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// A field of /proc/<pid>/status in kB, or -1.
+qint64 statusKb(qint64 pid, const QByteArray &name)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // Read whole: a /proc file reports no size, so atEnd() holds from the start.
+    const QByteArray key = name + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// SIGTERM, then up to 5 s for the panel to end, then kill.
+bool stopPanel(QProcess &panel)
+{
+    if (panel.state() == QProcess::NotRunning)
+        return true;
+    QEventLoop loop;
+    QObject::connect(&panel, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    panel.terminate();
+    loop.exec();
+    if (panel.state() == QProcess::NotRunning)
+        return true;
+    panel.kill();
+    panel.waitForFinished(5000);
+    return false;
+}
+
+bool isKernelRead(const QByteArray &frame)
+{
+    ZELK21DataPacket request;
+    if (request.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()), quint16(frame.size()))
+        != ZELK21DataPacket::FrameSize)
+        return false;
+    return !(request.dataControl & ZELK21DataPacket::WTS) && request.code == 0x00 && request.index == 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    int seconds = 60;
+    if (argc > 1) {
+        bool ok = false;
+        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        if (!ok || seconds < 1) {
+            err << "usage: bench_panel [seconds]\n";
+            return 2;
+        }
+    }
+
+    QTemporaryDir dataHome;
+    if (!dataHome.isValid())
+        qFatal("cannot make a temporary data prefix");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    K730Simulator simulator(K730Simulator::Model::K730);
+    if (!simulator.start() || !simulator.line().linkAsPort(QStringLiteral("COM1")))
+        qFatal("cannot start the simulated doser on COM1");
+
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    panel.setProcessEnvironment(environment);
+    // The panel's own messages would mix with the figures; they are shown only if it
+    // ends by itself.
+    const QString panelLog = dataHome.filePath(QStringLiteral("panel.log"));
+    panel.setProcessChannelMode(QProcess::MergedChannels);
+    panel.setStandardOutputFile(panelLog);
+    panel.setStandardInputFile(QProcess::nullDevice());
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    panel.start(QStringLiteral(LINE_PANEL_PATH), QStringList());
+    if (!panel.waitForStarted(10000))
+        qFatal("line-panel did not start: %s", qPrintable(panel.errorString()));
+    const qint64 pid = panel.processId();
+
+    // The first two requests are timed to the millisecond by a precise 1 ms check
+    // here, which stops after them; the panel's own time is not touched by it.
+    const qint64 endMs = qint64(seconds) * 1000;
+    qint64 firstRequestMs = -1;
+    qint64 secondRequestMs = -1;
+    double steadyCpuStart = -1;
+    qint64 steadyStartMs = -1;
+    {
+        QEventLoop loop;
+        QTimer check;
+        check.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            const quint64 count = simulator.requestCount();
+            const qint64 now = sinceStart.elapsed();
+            if (count >= 1 && firstRequestMs < 0)
+                firstRequestMs = now;
+            if (count >= 2) {
+                secondRequestMs = now;
+                check.stop();
+            }
+        });
+        QObject::connect(&panel, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                         &QEventLoop::quit);
+        const auto msFromNow = [&](qint64 at) { return int(qMax<qint64>(0, at - sinceStart.elapsed())); };
+        if (endMs >= 2 * SteadyFromMs) {
+            QTimer::singleShot(msFromNow(SteadyFromMs), Qt::PreciseTimer, &loop, [&] {
+                steadyStartMs = sinceStart.elapsed();
+                steadyCpuStart = cpuSeconds(pid);
+            });
+        }
+        QTimer::singleShot(msFromNow(endMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        check.start(1);
+        loop.exec();
+    }
+
+    if (panel.state() != QProcess::Running) {
+        QFile log(panelLog);
+        log.open(QIODevice::ReadOnly);
+        err << "line-panel ended by itself after " << sinceStart.elapsed() << " ms (exit code "
+            << panel.exitCode() << "); its output:\n"
+            << QString::fromLocal8Bit(log.readAll()) << '\n';
+        return 1;
+    }
+
+    const double cpu = cpuSeconds(pid);
+    const qint64 peakKb = statusKb(pid, "VmHWM");
+    const qint64 stopMs = sinceStart.elapsed();
+    const QList<QByteArray> frames = simulator.frames();
+    const bool terminated = stopPanel(panel);
+    simulator.stop();
+
+    if (cpu < 0)
+        qFatal("cannot read /proc/%lld/stat", pid);
+
+    int kernelReads = 0;
+    for (const QByteArray &frame : frames)
+        kernelReads += isKernelRead(frame);
+
+    out << "run: " << stopMs / 1000.0 << " s of line-panel (offscreen) against one simulated K730 on COM1\n";
+    out << QStringLiteral("CPU: %1 s user+system, %2% of one core over the whole run (target < 2%)\n")
+               .arg(cpu, 0, 'f', 2)
+               .arg(cpu * 1e5 / double(stopMs), 0, 'f', 2);
+    if (steadyCpuStart >= 0) {
+        out << QStringLiteral("CPU after start-up (from %1 s on): %2% of one core\n")
+                   .arg(steadyStartMs / 1000.0, 0, 'f', 1)
+                   .arg((cpu - steadyCpuStart) * 1e5 / double(stopMs - steadyStartMs), 0, 'f', 2);
+    }
+    out << "peak memory (VmHWM): "
+        << (peakKb < 0 ? QStringLiteral("unknown") : QStringLiteral("%1 MiB").arg(double(peakKb) / 1024, 0, 'f', 1))
+        << '\n';
+    if (firstRequestMs < 0) {
+        out << "first request: none in the run\n";
+    } else {
+        out << "first request: " << firstRequestMs << " ms after start\n";
+        // An unpaced simulator answers a request to a doser it plays as soon as it has
+        // decoded it, so that reply leaves within the same millisecond; the panel has it
+        // by its next request.
+        ZELK21DataPacket first;
+        first.decodeFrame(reinterpret_cast<const quint8 *>(frames.first().constData()),
+                          quint16(frames.first().size()));
+        const QString next =
+            secondRequestMs < 0 ? QStringLiteral("none") : QStringLiteral("%1 ms").arg(secondRequestMs);
+        if (first.address.address0 == 1)
+            out << "first reply: sent on receipt, ~" << firstRequestMs << " ms after start; next request at "
+                << next << '\n';
+        else
+            out << "first reply: none (the first request was for address " << int(first.address.address0)
+                << "); next request at " << next << '\n';
+    }
+    const double pollSeconds = firstRequestMs < 0 ? 0 : double(stopMs - firstRequestMs) / 1000;
+    const double targetRate = 1000 / KernelPeriodMs;
+    const double pollRate = pollSeconds > 0 ? kernelReads / pollSeconds : 0;
+    out << QStringLiteral("requests: %1 in all, %2 a second from the first one on\n")
+               .arg(frames.size())
+               .arg(pollSeconds > 0 ? frames.size() / pollSeconds : 0, 0, 'f', 2);
+    out << QStringLiteral("polls (reads of 0x00, 0): %1, %2 a second, kernel period %3 a second, ratio %4\n")
+               .arg(kernelReads)
+               .arg(pollRate, 0, 'f', 2)
+               .arg(targetRate, 0, 'f', 0)
+               .arg(pollRate / targetRate, 0, 'f', 3);
+    out << "stopped by: " << (terminated ? "SIGTERM" : "kill (no end within 5 s of SIGTERM)") << '\n';
+    return 0;
+}

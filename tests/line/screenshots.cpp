@@ -1,0 +1,131 @@
+// The main window as a person sees it: the program's own set-up on a real X server
+// (Xvfb), in a fresh data prefix with the simulated K730 on COM1. Grabs the screen
+// after start-up into main-window.png, then the doser's own panel into
+// doser-panel.png, in the working folder, where they stay to be looked at. Fails when
+// a picture is missing or all one colour.
+#include "device.h"
+#include "line.h"
+
+#include "k730simulator.h"
+#include "testprefix.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Saves the whole screen and reads it back, as the test judges the file, not the
+// grab.
+bool grabScreen(const QString &fileName, QTextStream &err)
+{
+    const QString path = QDir::current().filePath(fileName);
+    QFile::remove(path);
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path, "PNG")) {
+        err << "cannot save " << path << '\n';
+        return false;
+    }
+    const QImage image(path);
+    if (image.isNull()) {
+        err << "cannot read back " << path << '\n';
+        return false;
+    }
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    err << path << " is all one colour\n";
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTextStream err(stderr);
+    TestPrefix prefix;
+    if (!prefix.isValid()) {
+        err << "cannot make a temporary data prefix\n";
+        return 1;
+    }
+    K730Simulator simulator(K730Simulator::Model::K730);
+    if (!simulator.start() || !simulator.line().linkAsPort(QStringLiteral("COM1"))) {
+        err << "cannot start the simulated doser on COM1\n";
+        return 1;
+    }
+
+    // From here as the program itself starts (line/main.cpp).
+    const DevicesDatabase devicesDatabase;
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        err << "needs an X server (platform xcb), not " << QGuiApplication::platformName() << '\n';
+        return 1;
+    }
+    QFont font = QApplication::font();
+    font.setPointSize(14);
+    QApplication::setFont(font);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Plastique")));
+    QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+
+    bool pictures = false;
+    QStringList boxes;
+    {
+        Line window;
+        window.setStyleSheet(QStringLiteral(
+            "QCheckBox::indicator { width: 32px; height: 32px; }"
+            "QCheckBox::indicator:unchecked { image: url(:/images/unchecked.png); }"
+            "QCheckBox::indicator:unchecked:hover { image: url(:/images/unchecked.png); }"
+            "QCheckBox::indicator:unchecked:pressed { image: url(:/images/unchecked.png); }"
+            "QCheckBox::indicator:checked { image: url(:/images/check.png); }"
+            "QCheckBox::indicator:checked:hover { image: url(:/images/check.png); }"
+            "QCheckBox::indicator:checked:pressed { image: url(:/images/check.png); }"));
+        window.show();
+
+        // Nobody is there to close a box: each one the run shows is recorded and closed.
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->done(0);
+            }
+        });
+        answerer.start(10);
+        window.initSystem();
+        wait(2000);
+        const bool mainWindow = grabScreen(QStringLiteral("main-window.png"), err);
+
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("lineTabWidget"));
+        if (!pages) {
+            err << "no lineTabWidget in the window\n";
+            return 1;
+        }
+        pages->setCurrentIndex(1);
+        wait(500);
+        const bool doserPanel = grabScreen(QStringLiteral("doser-panel.png"), err);
+        pictures = mainWindow && doserPanel;
+    }
+    simulator.stop();
+
+    QTextStream out(stdout);
+    for (const QString &text : qAsConst(boxes))
+        out << "box shown and closed: " << text << '\n';
+    out << (pictures ? "main-window.png and doser-panel.png saved in " : "pictures failed in ")
+        << QDir::currentPath() << '\n';
+    return pictures ? 0 : 1;
+}
