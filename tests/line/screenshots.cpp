@@ -5,6 +5,7 @@
 // a picture is missing or all one colour.
 #include "device.h"
 #include "line.h"
+#include "usersimple.h"
 
 #include "k730simulator.h"
 #include "testprefix.h"
@@ -115,6 +116,10 @@ int main(int argc, char *argv[])
             err << "no lineTabWidget in the window\n";
             return 1;
         }
+        // The doser's own panel opens for levels 0 to 2 only.
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_TECHNOLOGIST);
+        if (auto *accessLevel = window.findChild<UserSimple *>(QStringLiteral("accessLevel")))
+            emit accessLevel->userLoggedIn(AccessLevel::ACCESS_TECHNOLOGIST);
         pages->setCurrentIndex(1);
         wait(500);
         const bool doserPanel = grabScreen(QStringLiteral("doser-panel.png"), err);
