@@ -23,6 +23,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -98,6 +99,13 @@ QString addressText(int address0, int address1, int address2, int address3)
 QString fixed(double value, int decimals)
 {
     return QStringLiteral("%1").arg(value, 0, 'f', decimals);
+}
+
+// A line edit repaints on every setText; the refresh runs 20 times a second.
+void showText(LineEditEmbedded *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
 }
 
 // A number the doser answered: unparsable text counts as 0; `clamped` stores a
@@ -653,7 +661,9 @@ void Line::hasK730ErrorResetMes(QString text, int address0, int address1, int ad
     const int index = doserIndexOf(address0, address1, address2, address3);
     if (index < 0)
         return;
-    ui.k730TextBrowser->clear();
+    // Comes with every error-free reply: clearing an empty view would only relayout it.
+    if (!ui.k730TextBrowser->document()->isEmpty())
+        ui.k730TextBrowser->clear();
     doserInfo[index].inError = false;
     if (QLabel *indicator = firstWithRole(labels, Role::ErrorIndicator, dosers.at(index)->deviceAddress()))
         indicator->setVisible(false);
@@ -736,27 +746,27 @@ void Line::showDosersInfo(int doser_index, int doser_id, int data_points_count)
         if (edit->accessibleDescription().toInt() != doser_id)
             continue;
         switch (roleOf(edit)) {
-        case Role::UploadTime: edit->setText(fixed(info.uploadTime, 2)); break;
-        case Role::DownloadTemp: edit->setText(QString::number(info.downloadTemp)); break;
-        case Role::WeightInHopper: edit->setText(fixed(info.weightInHopper, data_points_count)); break;
-        case Role::ShiftWeight: edit->setText(fixed(info.shiftWeight / weightScale, data_points_count)); break;
-        case Role::TotalWeight: edit->setText(fixed(info.totalWeight / weightScale, data_points_count)); break;
-        case Role::ShiftDoseCount: edit->setText(fixed(info.shiftDoseCount, 0)); break;
+        case Role::UploadTime: showText(edit, fixed(info.uploadTime, 2)); break;
+        case Role::DownloadTemp: showText(edit, QString::number(info.downloadTemp)); break;
+        case Role::WeightInHopper: showText(edit, fixed(info.weightInHopper, data_points_count)); break;
+        case Role::ShiftWeight: showText(edit, fixed(info.shiftWeight / weightScale, data_points_count)); break;
+        case Role::TotalWeight: showText(edit, fixed(info.totalWeight / weightScale, data_points_count)); break;
+        case Role::ShiftDoseCount: showText(edit, fixed(info.shiftDoseCount, 0)); break;
         case Role::MeasuredProductivity:
-            edit->setText(fixed(info.measuredProductivity, data_points_count));
+            showText(edit, fixed(info.measuredProductivity, data_points_count));
             break;
         case Role::DoseWeight:
-            edit->setText(fixed(info.doseWeight, data_points_count));
+            showText(edit, fixed(info.doseWeight, data_points_count));
             edit->setEnabled(editable);
             break;
-        case Role::DoseFault: edit->setText(fixed(info.doseFault, data_points_count)); break;
+        case Role::DoseFault: showText(edit, fixed(info.doseFault, data_points_count)); break;
         case Role::UploadPeriod:
-            edit->setText(fixed(info.mode == 2 ? derivedPeriod : info.uploadPeriod, 2));
+            showText(edit, fixed(info.mode == 2 ? derivedPeriod : info.uploadPeriod, 2));
             edit->setVisible(info.mode != 0);
             edit->setEnabled(info.mode == 1 ? editable : info.mode != 2);
             break;
         case Role::Productivity:
-            edit->setText(fixed(info.mode == 1 ? derivedProductivity : info.productivity, data_points_count));
+            showText(edit, fixed(info.mode == 1 ? derivedProductivity : info.productivity, data_points_count));
             edit->setVisible(info.mode != 0);
             edit->setEnabled(info.mode == 2 ? editable : info.mode != 1);
             break;
