@@ -6,6 +6,7 @@
 #include "k730simulator.h"
 #include "keyboard.h"
 #include "lineeditembedded.h"
+#include "serialschedule.h"
 #include "sqlitedb.h"
 #include "testprefix.h"
 #include "usersimple.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QtTest>
@@ -274,6 +276,38 @@ private slots:
         QCOMPARE(logLines(), logBefore);
     }
 
+    // A value entered twice before the next pass goes out once; different values and
+    // the two-write actions go out in the order queued.
+    void queuedWritesInOrder()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_TECHNOLOGIST);
+        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_TECHNOLOGIST);
+        auto *edit = line.widget<LineEditEmbedded>("doseWeightLineEdit");
+        int mark = line.frameCount();
+        for (const char *value : {"5", "5", "6"})
+            emit edit->textEntered(QLatin1String(value), edit->accessibleName(), edit->accessibleDescription());
+        QVERIFY(QTest::qWaitFor([&] { return line.find(0x00, 0, false, mark + 4) >= 0; }, SlowMs));
+        QList<double> written;
+        for (const Frame &frame : line.frames(mark)) {
+            if (frame.write)
+                written << frame.value;
+        }
+        QCOMPARE(written, (QList<double>{5, 6}));
+
+        mark = line.frameCount();
+        line.press("stopWork_1");
+        line.press("resetShiftResult_1");
+        QVERIFY(QTest::qWaitFor([&] { return line.find(0x00, 3, true, mark) >= 0; }, SlowMs));
+        QList<std::pair<int, int>> writes;
+        for (const Frame &frame : line.frames(mark)) {
+            if (frame.write)
+                writes.append({frame.code, frame.param});
+        }
+        QCOMPARE(writes, (QList<std::pair<int, int>>{{0x11, 0}, {0x2B, 0}, {0x00, 2}, {0x00, 3}}));
+    }
+
     // Start and stop: the writes in the order queued, the working indicator following
     // the doser, a log line for each; a declined question queues and logs nothing.
     void startAndStop()
@@ -469,6 +503,13 @@ private slots:
         }
         QVERIFY(service && service->isVisible());
 
+        // The dialog's own read time-out sets the bus lock time; closing puts back the
+        // port's settings but leaves the lock time.
+        QCOMPARE(line.doser()->readTimeout(), 70);
+        service->findChild<QSpinBox *>(QStringLiteral("comPortWaitSpinBox"))->setValue(100);
+        QCOMPARE(line.doser()->readTimeout(), 100);
+        QCOMPARE(int(SerialSchedule::lockTimeout), 200);
+
         auto *edit = line.widget<LineEditEmbedded>("doseWeightLineEdit");
         const int mark = line.frameCount();
         emit edit->textEntered(QStringLiteral("20"), edit->accessibleName(), edit->accessibleDescription());
@@ -476,9 +517,43 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(line.frameCount(), mark);
 
-        QVERIFY(QMetaObject::invokeMethod(service, "closeWasClicked"));
+        QVERIFY(QMetaObject::invokeMethod(service, "reject"));
+        QVERIFY(!service->isVisible());
+        QCOMPARE(line.doser()->readTimeout(), 70);
+        QCOMPARE(int(SerialSchedule::lockTimeout), 200);
         QTRY_VERIFY_WITH_TIMEOUT(line.find(0x20, 0, true, mark) >= 0, SlowMs);
         QCOMPARE(line.frames().at(line.find(0x20, 0, true, mark)).value, 20.0);
+    }
+
+    // Each rise of the shift weight becomes one row in kilograms, by the doser's unit
+    // and weight decimals.
+    void weightRowsInKilograms_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("rise");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("kg, 3 decimals") << 1 << 3 << 1500 << QStringLiteral("1.5");
+        QTest::newRow("g, no decimals") << 0 << 0 << 250 << QStringLiteral("0.25");
+        QTest::newRow("g, large") << 0 << 0 << 987654 << QStringLiteral("987.654");
+        QTest::newRow("t, 2 decimals") << 2 << 2 << 3 << QStringLiteral("30");
+    }
+    void weightRowsInKilograms()
+    {
+        QFETCH(int, unit);
+        QFETCH(int, decimals);
+        QFETCH(int, rise);
+        QFETCH(QString, row);
+        SimulatedLine line;
+        // Before the first pass, so that the start-up's full read finds them.
+        line.simulator.setValue(Doser, 0x41, 0, raw(unit));
+        line.simulator.setValue(Doser, 0x40, 0, raw(decimals));
+        QVERIFY(line.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(line.doser()->weightDecimals(), decimals, SlowMs);
+        QCOMPARE(taskRowCount(), 0);
+        line.simulator.setValue(Doser, 0x00, 3, raw(rise));
+        QTRY_COMPARE_WITH_TIMEOUT(taskRowCount(), 1, SlowMs);
+        QCOMPARE(column("data.db", "SELECT uploaded_weight FROM Task;"), QStringList{row});
     }
 };
 
