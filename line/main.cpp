@@ -1,8 +1,8 @@
+#include "appearance.h"
 #include "device.h"
 #include "line.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 int main(int argc, char *argv[])
 {
@@ -12,21 +12,9 @@ int main(int argc, char *argv[])
     // No locale or C-string codec step: Qt 5 has no process-wide C-string codec, and
     // the sources are UTF-8.
     QApplication app(argc, argv);
-    QFont font = QApplication::font();
-    font.setPointSize(14);
-    QApplication::setFont(font);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Plastique")));
-    // A touch panel: the cross stays for the whole run.
-    QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    setUpPanelAppearance();
     Line window;
-    window.setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 32px; height: 32px; }"
-        "QCheckBox::indicator:unchecked { image: url(:/images/unchecked.png); }"
-        "QCheckBox::indicator:unchecked:hover { image: url(:/images/unchecked.png); }"
-        "QCheckBox::indicator:unchecked:pressed { image: url(:/images/unchecked.png); }"
-        "QCheckBox::indicator:checked { image: url(:/images/check.png); }"
-        "QCheckBox::indicator:checked:hover { image: url(:/images/check.png); }"
-        "QCheckBox::indicator:checked:pressed { image: url(:/images/check.png); }"));
+    window.setStyleSheet(checkBoxStyleSheet());
     window.show();
     window.initSystem();
     return app.exec();

@@ -3,6 +3,7 @@
 // after start-up into main-window.png, then the doser's own panel into
 // doser-panel.png, in the working folder, where they stay to be looked at. Fails when
 // a picture is missing or all one colour.
+#include "appearance.h"
 #include "device.h"
 #include "line.h"
 #include "usersimple.h"
@@ -78,24 +79,13 @@ int main(int argc, char *argv[])
         err << "needs an X server (platform xcb), not " << QGuiApplication::platformName() << '\n';
         return 1;
     }
-    QFont font = QApplication::font();
-    font.setPointSize(14);
-    QApplication::setFont(font);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Plastique")));
-    QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    setUpPanelAppearance();
 
     bool pictures = false;
     QStringList boxes;
     {
         Line window;
-        window.setStyleSheet(QStringLiteral(
-            "QCheckBox::indicator { width: 32px; height: 32px; }"
-            "QCheckBox::indicator:unchecked { image: url(:/images/unchecked.png); }"
-            "QCheckBox::indicator:unchecked:hover { image: url(:/images/unchecked.png); }"
-            "QCheckBox::indicator:unchecked:pressed { image: url(:/images/unchecked.png); }"
-            "QCheckBox::indicator:checked { image: url(:/images/check.png); }"
-            "QCheckBox::indicator:checked:hover { image: url(:/images/check.png); }"
-            "QCheckBox::indicator:checked:pressed { image: url(:/images/check.png); }"));
+        window.setStyleSheet(checkBoxStyleSheet());
         window.show();
 
         // Nobody is there to close a box: each one the run shows is recorded and closed.
