@@ -804,7 +804,14 @@ QString Line::unitTextOf(const QString &accessible_description) const
     return unitsText(index >= 0 ? doserInfo[index].unit : -1);
 }
 
-bool Line::acceptEntry(const QString &accessible_description, uint code, uint param, const QString &data)
+void Line::runDoserEntry(const QString &accessible_description, uint code, uint pointCount, const QString &data,
+                         const QString &logTemplate, const QStringList &arguments)
+{
+    if (acceptEntry(accessible_description, code, data))
+        runDoserAction(accessible_description, {{code, 0, data, pointCount}}, logTemplate, arguments);
+}
+
+bool Line::acceptEntry(const QString &accessible_description, uint code, const QString &data)
 {
     const int index = doserIndexOfAddress(accessible_description);
     if (index < 0)
@@ -815,7 +822,7 @@ bool Line::acceptEntry(const QString &accessible_description, uint code, uint pa
         showWarning(NumberRefused);
         return false;
     }
-    if (!dosers.at(index)->writeRefusal(quint8(code), quint8(param), data).isEmpty()) {
+    if (!dosers.at(index)->writeRefusal(quint8(code), 0, data).isEmpty()) {
         showWarning(RangeRefused);
         return false;
     }
@@ -824,51 +831,38 @@ bool Line::acceptEntry(const QString &accessible_description, uint code, uint pa
 
 void Line::setDoserDoseWeight(QString data, QString, QString accessible_description)
 {
-    if (!acceptEntry(accessible_description, 0x20, 0, data))
-        return;
-    runDoserAction(accessible_description, {{0x20, 0, data, 0}}, QStringLiteral("%1: установлена масса дозы %2 %3"),
-                   {data, unitTextOf(accessible_description)});
+    runDoserEntry(accessible_description, 0x20, 0, data, QStringLiteral("%1: установлена масса дозы %2 %3"),
+                  {data, unitTextOf(accessible_description)});
 }
 
 void Line::setDoserDoseFault(QString data, QString, QString accessible_description)
 {
-    if (!acceptEntry(accessible_description, 0x21, 0, data))
-        return;
-    runDoserAction(accessible_description, {{0x21, 0, data, 0}}, QStringLiteral("%1: установлена точность %2 %3"),
-                   {data, unitTextOf(accessible_description)});
+    runDoserEntry(accessible_description, 0x21, 0, data, QStringLiteral("%1: установлена точность %2 %3"),
+                  {data, unitTextOf(accessible_description)});
 }
 
 void Line::setDoserProductivity(QString data, QString, QString accessible_description)
 {
-    if (!acceptEntry(accessible_description, 0x2C, 0, data))
-        return;
-    runDoserAction(accessible_description, {{0x2C, 0, data, 0}},
-                   QStringLiteral("%1: установлена производительность %2 %3/мин"),
-                   {data, unitTextOf(accessible_description)});
+    runDoserEntry(accessible_description, 0x2C, 0, data, QStringLiteral("%1: установлена производительность %2 %3/мин"),
+                  {data, unitTextOf(accessible_description)});
 }
 
 void Line::setDoserUploadPeriod(QString data, QString, QString accessible_description)
 {
-    if (!acceptEntry(accessible_description, 0x58, 0, data))
-        return;
-    runDoserAction(accessible_description, {{0x58, 0, data, 2}},
-                   QStringLiteral("%1: установлен период разгрузки %2 сек"), {data});
+    runDoserEntry(accessible_description, 0x58, 2, data, QStringLiteral("%1: установлен период разгрузки %2 сек"),
+                  {data});
 }
 
 void Line::setDoserDownloadTemp(QString data, QString, QString accessible_description)
 {
-    if (!acceptEntry(accessible_description, 0x3F, 0, data))
-        return;
-    runDoserAction(accessible_description, {{0x3F, 0, data, 0}}, QStringLiteral("%1: установлен темп набора дозы %2"),
-                   {data});
+    runDoserEntry(accessible_description, 0x3F, 0, data, QStringLiteral("%1: установлен темп набора дозы %2"),
+                  {data});
 }
 
 void Line::setDoserUploadTime(QString data, QString, QString accessible_description)
 {
-    if (!acceptEntry(accessible_description, 0x50, 0, data))
-        return;
-    runDoserAction(accessible_description, {{0x50, 0, data, 2}},
-                   QStringLiteral("%1: установлено время разгрузки дозы %2 сек"), {data});
+    runDoserEntry(accessible_description, 0x50, 2, data, QStringLiteral("%1: установлено время разгрузки дозы %2 сек"),
+                  {data});
 }
 
 void Line::setDoserMode(QString data, QString, QString accessible_description)

@@ -140,9 +140,12 @@ private:
     };
     void runDoserAction(const QString &accessible_description, const QList<ActionWrite> &writes,
                         const QString &logTemplate, const QStringList &arguments = {});
+    // An entry of one value for the doser's command (code, 0): checked, queued, logged.
+    void runDoserEntry(const QString &accessible_description, uint code, uint pointCount, const QString &data,
+                       const QString &logTemplate, const QStringList &arguments);
     // True when the operator's entry can be written with the doser's command; else tells
     // the operator why and queues nothing.
-    bool acceptEntry(const QString &accessible_description, uint code, uint param, const QString &data);
+    bool acceptEntry(const QString &accessible_description, uint code, const QString &data);
     // The weight unit the doser of `accessible_description` last reported, as text.
     QString unitTextOf(const QString &accessible_description) const;
 
