@@ -712,14 +712,30 @@ void Line::clearAllSystemInformation()
     }
 }
 
+bool Line::editableNow(const DoserInfo &info)
+{
+    return UserSimple::GetAccessLevel() <= AccessLevel::ACCESS_TECHNOLOGIST || !info.working;
+}
+
+bool Line::entryEnabled(int role, const DoserInfo &info)
+{
+    // In modes 1 and 2 one of period and productivity is set and the other follows from
+    // the dose weight, so only the set one takes an entry.
+    switch (role) {
+    case Role::DoseWeight: return editableNow(info);
+    case Role::UploadPeriod: return info.mode == 1 ? editableNow(info) : info.mode != 2;
+    case Role::Productivity: return info.mode == 2 ? editableNow(info) : info.mode != 1;
+    default: return true;
+    }
+}
+
 void Line::showDosersInfo(int doser_index, int doser_id, int data_points_count)
 {
     const DoserInfo &info = doserInfo[doser_index];
-    const bool editable = UserSimple::GetAccessLevel() <= AccessLevel::ACCESS_TECHNOLOGIST || !info.working;
     const double weightScale = std::pow(10.0, data_points_count);
 
     if (TabShowButtonEmbedded *button = firstWithRole(tabShowButtons, Role::ShowLineTab, doser_id))
-        button->setEnabled(editable);
+        button->setEnabled(editableNow(info));
 
     for (ComboBoxEmbedded *box : qAsConst(comboBoxes)) {
         if (belongsTo(box, Role::ProductivityControl, doser_id))
@@ -757,18 +773,18 @@ void Line::showDosersInfo(int doser_index, int doser_id, int data_points_count)
             break;
         case Role::DoseWeight:
             showText(edit, fixed(info.doseWeight, data_points_count));
-            edit->setEnabled(editable);
+            edit->setEnabled(entryEnabled(Role::DoseWeight, info));
             break;
         case Role::DoseFault: showText(edit, fixed(info.doseFault, data_points_count)); break;
         case Role::UploadPeriod:
             showText(edit, fixed(info.mode == 2 ? derivedPeriod : info.uploadPeriod, 2));
             edit->setVisible(info.mode != 0);
-            edit->setEnabled(info.mode == 1 ? editable : info.mode != 2);
+            edit->setEnabled(entryEnabled(Role::UploadPeriod, info));
             break;
         case Role::Productivity:
             showText(edit, fixed(info.mode == 1 ? derivedProductivity : info.productivity, data_points_count));
             edit->setVisible(info.mode != 0);
-            edit->setEnabled(info.mode == 2 ? editable : info.mode != 1);
+            edit->setEnabled(entryEnabled(Role::Productivity, info));
             break;
         default: break;
         }
@@ -804,9 +820,14 @@ QString Line::unitTextOf(const QString &accessible_description) const
     return unitsText(index >= 0 ? doserInfo[index].unit : -1);
 }
 
-void Line::runDoserEntry(const QString &accessible_description, uint code, uint pointCount, const QString &data,
-                         const QString &logTemplate, const QStringList &arguments)
+void Line::runDoserEntry(const QString &accessible_description, int role, uint code, uint pointCount,
+                         const QString &data, const QString &logTemplate, const QStringList &arguments)
 {
+    // The field is disabled when its entry is not allowed; the same rule holds here, for
+    // an entry that reaches the window some other way.
+    const int index = doserIndexOfAddress(accessible_description);
+    if (index >= 0 && !entryEnabled(role, doserInfo[index]))
+        return;
     if (acceptEntry(accessible_description, code, data))
         runDoserAction(accessible_description, {{code, 0, data, pointCount}}, logTemplate, arguments);
 }
@@ -831,37 +852,37 @@ bool Line::acceptEntry(const QString &accessible_description, uint code, const Q
 
 void Line::setDoserDoseWeight(QString data, QString, QString accessible_description)
 {
-    runDoserEntry(accessible_description, 0x20, 0, data, QStringLiteral("%1: установлена масса дозы %2 %3"),
+    runDoserEntry(accessible_description, Role::DoseWeight, 0x20, 0, data, QStringLiteral("%1: установлена масса дозы %2 %3"),
                   {data, unitTextOf(accessible_description)});
 }
 
 void Line::setDoserDoseFault(QString data, QString, QString accessible_description)
 {
-    runDoserEntry(accessible_description, 0x21, 0, data, QStringLiteral("%1: установлена точность %2 %3"),
+    runDoserEntry(accessible_description, Role::DoseFault, 0x21, 0, data, QStringLiteral("%1: установлена точность %2 %3"),
                   {data, unitTextOf(accessible_description)});
 }
 
 void Line::setDoserProductivity(QString data, QString, QString accessible_description)
 {
-    runDoserEntry(accessible_description, 0x2C, 0, data, QStringLiteral("%1: установлена производительность %2 %3/мин"),
+    runDoserEntry(accessible_description, Role::Productivity, 0x2C, 0, data, QStringLiteral("%1: установлена производительность %2 %3/мин"),
                   {data, unitTextOf(accessible_description)});
 }
 
 void Line::setDoserUploadPeriod(QString data, QString, QString accessible_description)
 {
-    runDoserEntry(accessible_description, 0x58, 2, data, QStringLiteral("%1: установлен период разгрузки %2 сек"),
+    runDoserEntry(accessible_description, Role::UploadPeriod, 0x58, 2, data, QStringLiteral("%1: установлен период разгрузки %2 сек"),
                   {data});
 }
 
 void Line::setDoserDownloadTemp(QString data, QString, QString accessible_description)
 {
-    runDoserEntry(accessible_description, 0x3F, 0, data, QStringLiteral("%1: установлен темп набора дозы %2"),
+    runDoserEntry(accessible_description, Role::DownloadTemp, 0x3F, 0, data, QStringLiteral("%1: установлен темп набора дозы %2"),
                   {data});
 }
 
 void Line::setDoserUploadTime(QString data, QString, QString accessible_description)
 {
-    runDoserEntry(accessible_description, 0x50, 2, data, QStringLiteral("%1: установлено время разгрузки дозы %2 сек"),
+    runDoserEntry(accessible_description, Role::UploadTime, 0x50, 2, data, QStringLiteral("%1: установлено время разгрузки дозы %2 сек"),
                   {data});
 }
 
@@ -900,6 +921,9 @@ void Line::stopDoserWork(QString, QString accessible_description)
 
 void Line::resetDoserShiftResults(QString, QString accessible_description)
 {
+    // For levels 0 to 2, as its button.
+    if (UserSimple::GetAccessLevel() > AccessLevel::ACCESS_TECHNOLOGIST)
+        return;
     if (!askQuestion(QStringLiteral("обнулить итоги за смену?")))
         return;
     runDoserAction(accessible_description, {{0x00, 2, QStringLiteral("0"), 0}, {0x00, 3, QStringLiteral("0"), 0}},

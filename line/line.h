@@ -141,8 +141,12 @@ private:
     void runDoserAction(const QString &accessible_description, const QList<ActionWrite> &writes,
                         const QString &logTemplate, const QStringList &arguments = {});
     // An entry of one value for the doser's command (code, 0): checked, queued, logged.
-    void runDoserEntry(const QString &accessible_description, uint code, uint pointCount, const QString &data,
-                       const QString &logTemplate, const QStringList &arguments);
+    void runDoserEntry(const QString &accessible_description, int role, uint code, uint pointCount,
+                       const QString &data, const QString &logTemplate, const QStringList &arguments);
+    // Whether the doser's settings may change now: always for levels 0 to 2, else only
+    // while the doser does not work. And whether the entry field of `role` takes an entry.
+    static bool editableNow(const DoserInfo &info);
+    static bool entryEnabled(int role, const DoserInfo &info);
     // True when the operator's entry can be written with the doser's command; else tells
     // the operator why and queues nothing.
     bool acceptEntry(const QString &accessible_description, uint code, const QString &data);

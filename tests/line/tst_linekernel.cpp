@@ -14,6 +14,8 @@
 #include "zelk21packets.h"
 
 #include <QDir>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,6 +73,13 @@ double recordedKilograms(int from = 0)
 int taskRowCount()
 {
     return column("data.db", "SELECT uploaded_weight FROM Task;").size();
+}
+
+std::array<quint8, 4> fixedPoint(double value, quint8 decimals)
+{
+    ZELK21DataPacket packet;
+    packet.setValue(value, decimals);
+    return {packet.data0, packet.data1, packet.data2, packet.data3};
 }
 
 std::array<quint8, 4> raw(qint32 value)
@@ -306,6 +315,93 @@ private slots:
                 writes.append({frame.code, frame.param});
         }
         QCOMPARE(writes, (QList<std::pair<int, int>>{{0x11, 0}, {0x2B, 0}, {0x00, 2}, {0x00, 3}}));
+    }
+
+    // The through-weigher mode decides which of unload period and productivity the
+    // operator sets; the other follows from the dose weight.
+    void summaryByMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("productivity");
+        QTest::addColumn<double>("period");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("periodText");
+        QTest::addColumn<bool>("periodEnabled");
+        QTest::addColumn<QString>("productivityText");
+        QTest::addColumn<bool>("productivityEnabled");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("measuring") << 0 << 30.0 << 5.0 << false << QStringLiteral("5.00") << true << QStringLiteral("30.000") << true
+                                   << QStringLiteral("проходные весы (режим измерения)");
+        QTest::newRow("constant period") << 1 << 0.0 << 5.0 << true << QStringLiteral("5.00") << true << QStringLiteral("30.000") << false
+                                         << QStringLiteral("проходные весы (постоянный период)");
+        QTest::newRow("constant period, no period") << 1 << 0.0 << 0.0 << true << QStringLiteral("0.00") << true << QStringLiteral("0.000") << false
+                                                    << QStringLiteral("проходные весы (постоянный период)");
+        QTest::newRow("set productivity") << 2 << 30.0 << 0.0 << true << QStringLiteral("5.00") << false << QStringLiteral("30.000") << true
+                                          << QStringLiteral("проходные весы (заданная производительность)");
+        QTest::newRow("unknown mode") << 5 << 30.0 << 5.0 << true << QStringLiteral("5.00") << true << QStringLiteral("30.000") << true
+                                      << QStringLiteral("проходные весы (--)");
+    }
+    void summaryByMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(double, productivity);
+        QFETCH(double, period);
+        QFETCH(QString, title);
+        SimulatedLine line;
+        // Before the first pass, so that the start-up's full read finds them.
+        line.simulator.setValue(Doser, 0x36, 0, raw(3));
+        line.simulator.setValue(Doser, 0x3C, 0, raw(mode));
+        line.simulator.setValue(Doser, 0x20, 0, fixedPoint(2.5, 3));
+        line.simulator.setValue(Doser, 0x2C, 0, fixedPoint(productivity, 3));
+        line.simulator.setValue(Doser, 0x58, 0, fixedPoint(period, 2));
+        QVERIFY(line.settle());
+        auto *group = line.widget<QGroupBox>("doserGroupBox_1");
+        QTRY_COMPARE_WITH_TIMEOUT(group->title(), title, SlowMs);
+        auto *periodEdit = line.widget<LineEditEmbedded>("uploadPeriodLineEdit");
+        auto *productivityEdit = line.widget<LineEditEmbedded>("productivityLineEdit");
+        QTEST(line.widget<QFrame>("productivityOrPeriodFrame")->isVisible(), "shown");
+        QTEST(periodEdit->isVisible(), "shown");
+        QTEST(productivityEdit->isVisible(), "shown");
+        QTEST(periodEdit->text(), "periodText");
+        QTEST(periodEdit->isEnabled(), "periodEnabled");
+        QTEST(productivityEdit->text(), "productivityText");
+        QTEST(productivityEdit->isEnabled(), "productivityEnabled");
+    }
+
+    // At the operator level a working doser's settings are closed: the fields are
+    // disabled and an entry that reaches the window anyway changes nothing; the shift
+    // reset stays closed however it is called. The technologist may.
+    void operatorWhileWorking()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        auto *doseWeight = line.widget<LineEditEmbedded>("doseWeightLineEdit");
+        line.press("startWork_1");
+        QTRY_VERIFY_WITH_TIMEOUT(line.widget<QLabel>("work_1")->isVisible(), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!doseWeight->isEnabled(), SlowMs);
+        QVERIFY(!line.widget<QPushButton>("showLineTab")->isEnabled());
+        const QStringList logBefore = logLines();
+        const int mark = line.frameCount();
+        emit doseWeight->textEntered(QStringLiteral("3"), doseWeight->accessibleName(),
+                                     doseWeight->accessibleDescription());
+        {
+            ModalAnswer answer(QStringLiteral("да"));
+            QVERIFY(QMetaObject::invokeMethod(line.window.get(), "resetDoserShiftResults", Q_ARG(QString, QStringLiteral("10")),
+                                              Q_ARG(QString, QStringLiteral("1"))));
+            QVERIFY(!answer.answered);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return line.find(0x00, 0, false, mark + 6) >= 0; }, SlowMs));
+        QCOMPARE(line.find(0x20, 0, true, mark), -1);
+        QCOMPARE(line.find(0x00, 3, true, mark), -1);
+        QCOMPARE(logLines(), logBefore);
+
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_TECHNOLOGIST);
+        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_TECHNOLOGIST);
+        QTRY_VERIFY_WITH_TIMEOUT(doseWeight->isEnabled(), SlowMs);
+        emit doseWeight->textEntered(QStringLiteral("3"), doseWeight->accessibleName(),
+                                     doseWeight->accessibleDescription());
+        QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: установлена масса дозы 3 кг"));
+        QTRY_VERIFY_WITH_TIMEOUT(line.find(0x20, 0, true, mark) >= 0, SlowMs);
     }
 
     // Start and stop: the writes in the order queued, the working indicator following
