@@ -5,6 +5,7 @@
 #include "drivemap.h"
 #include "k730simulator.h"
 #include "serialport.h"
+#include "simulatedport.h"
 #include "testprefix.h"
 #include "zelk21link.h"
 
@@ -394,12 +395,9 @@ void TestDevice::timers_newIntervalAppliesAtNextStart()
 // The timers themselves drive the reads, which reach the controller over the pty.
 void TestDevice::timers_readOverTheBusInTurn()
 {
-    K730Simulator simulator;
-    QVERIFY(simulator.start());
-    QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
-    SerialPort port(QStringLiteral("COM1"));
-    QVERIFY(port.isOpen());
-    QVERIFY(port.setReadTimeout(70));
+    SimulatedPort com1;
+    QVERIFY2(com1.isReady(), com1.failedStep());
+    K730Simulator &simulator = com1.simulator();
 
     const auto wireReads = [&simulator](int count) {
         Reads reads;
@@ -412,7 +410,7 @@ void TestDevice::timers_readOverTheBusInTurn()
         return reads;
     };
 
-    ProbeDevice device(&port);
+    ProbeDevice device(com1.port());
     device.fillPollList(3);
     device.fillCheckList(2);
     device.show();

@@ -1,6 +1,7 @@
 // Link threads against the simulated controller on a real pseudo-terminal.
 #include "k730simulator.h"
 #include "serialport.h"
+#include "simulatedport.h"
 #include "stderrcapture.h"
 #include "zelk21link.h"
 
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -61,8 +64,7 @@ private:
     void settle(std::initializer_list<ZELK21Link *> links);
 
     QTemporaryDir prefix;
-    K730Simulator *simulator = nullptr;
-    SerialPort *port = nullptr;
+    std::unique_ptr<SimulatedPort> com1;
 };
 
 void TestLink::initTestCase()
@@ -74,20 +76,13 @@ void TestLink::initTestCase()
 
 void TestLink::init()
 {
-    simulator = new K730Simulator;
-    QVERIFY(simulator->start());
-    QVERIFY(simulator->line().linkAsPort(QStringLiteral("COM1")));
-    port = new SerialPort(QStringLiteral("COM1"));
-    QVERIFY(port->isOpen());
-    QVERIFY(port->setReadTimeout(70));
+    com1 = std::make_unique<SimulatedPort>();
+    QVERIFY2(com1->isReady(), com1->failedStep());
 }
 
 void TestLink::cleanup()
 {
-    delete port;
-    port = nullptr;
-    delete simulator;
-    simulator = nullptr;
+    com1.reset();
     QCOMPARE(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits);
     QVERIFY(!SerialSchedule::busBusy);
 }
@@ -103,9 +98,9 @@ void TestLink::settle(std::initializer_list<ZELK21Link *> links)
 
 void TestLink::oneValidReply()
 {
-    simulator->setValue(1, 0x40, 0, {0xD2, 0x04, 0x00, 0x01});
-    simulator->setStatus(1, 0x02);
-    ZELK21Link link(port);
+    com1->simulator().setValue(1, 0x40, 0, {0xD2, 0x04, 0x00, 0x01});
+    com1->simulator().setStatus(1, 0x02);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
 
     QCOMPARE(link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
@@ -130,7 +125,7 @@ void TestLink::oneValidReply()
 
 void TestLink::writeStoresAndConfirms()
 {
-    ZELK21Link link(port);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
     ZELK21DataPacket write = request(ZELK21DestAddressPacket::Time, 0x90, 0x01, true);
     write.setValue(-1.5, 1);
@@ -138,7 +133,7 @@ void TestLink::writeStoresAndConfirms()
     QCOMPARE(link.sendCommandPacket(write), qint8(1));
     settle({&link});
 
-    QCOMPARE(simulator->frames().value(0).toHex(' '),
+    QCOMPARE(com1->simulator().frames().value(0).toHex(' '),
              QByteArray("88 01 00 00 00 65 c1 1f 00 10 01 00 71 7f 7f 01 39 5f"));
     QCOMPARE(replies.count(), 1);
     QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().value(), -1.5);
@@ -163,8 +158,8 @@ void TestLink::silence()
     QFETCH(quint8, dataControl);
     QFETCH(quint8, code);
     QFETCH(quint8, status);
-    simulator->setSilent(true);
-    ZELK21Link link(port);
+    com1->simulator().setSilent(true);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
 
     QCOMPARE(link.sendCommandPacket(request(addressControl, 0x40, 0x03)), qint8(1));
@@ -183,8 +178,8 @@ void TestLink::silence()
 
 void TestLink::serviceReplyWithBadChecksum()
 {
-    simulator->injectFault(Fault::BadServicePacket);
-    ZELK21Link link(port);
+    com1->simulator().injectFault(Fault::BadServicePacket);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
     QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
     StderrCapture diagnostics;
@@ -212,9 +207,9 @@ void TestLink::noiseBeforeReply_data()
 void TestLink::noiseBeforeReply()
 {
     QFETCH(Fault, fault);
-    simulator->setValue(1, 0x21, 0x02, {7, 0, 0, 0});
-    simulator->injectFault(fault);
-    ZELK21Link link(port);
+    com1->simulator().setValue(1, 0x21, 0x02, {7, 0, 0, 0});
+    com1->simulator().injectFault(fault);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
 
     link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x21, 0x02));
@@ -227,9 +222,9 @@ void TestLink::noiseBeforeReply()
 
 void TestLink::strayHighByteDropsPartialReply()
 {
-    simulator->setValue(1, 0x21, 0x02, {9, 0, 0, 0});
-    simulator->injectFault(Fault::BrokenReply);
-    ZELK21Link link(port);
+    com1->simulator().setValue(1, 0x21, 0x02, {9, 0, 0, 0});
+    com1->simulator().injectFault(Fault::BrokenReply);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
     QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
 
@@ -244,9 +239,9 @@ void TestLink::strayHighByteDropsPartialReply()
 
 void TestLink::neverCompletingStreamIsCutOff()
 {
-    simulator->setStreamMs(3000);
-    simulator->injectFault(Fault::EndlessStream);
-    ZELK21Link link(port);
+    com1->simulator().setStreamMs(3000);
+    com1->simulator().injectFault(Fault::EndlessStream);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
 
     link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0));
@@ -259,10 +254,10 @@ void TestLink::neverCompletingStreamIsCutOff()
 
 void TestLink::busHeldLongerThanLockTimeout()
 {
-    simulator->setStreamMs(1500);
-    simulator->injectFault(Fault::EndlessStream);
-    ZELK21Link holder(port);
-    ZELK21Link other(port);
+    com1->simulator().setStreamMs(1500);
+    com1->simulator().injectFault(Fault::EndlessStream);
+    ZELK21Link holder(com1->port());
+    ZELK21Link other(com1->port());
     QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
     QSignalSpy messages(&other, &ZELK21Link::hasSysMes);
     QSignalSpy otherReplies(&other, &ZELK21Link::replyPacketReceived);
@@ -279,9 +274,9 @@ void TestLink::busHeldLongerThanLockTimeout()
 
 void TestLink::readTimeoutSetsLockTimeoutOfEveryLink()
 {
-    port->setReadTimeout(50);
-    ZELK21Link first(port);
-    ZELK21Link second(port);
+    com1->port()->setReadTimeout(50);
+    ZELK21Link first(com1->port());
+    ZELK21Link second(com1->port());
     QCOMPARE(SerialSchedule::lockTimeout, quint16(100));
     QCOMPARE(SerialSchedule::stopTimeout, quint16(200));
     QSignalSpy messages(&second, &ZELK21Link::hasSysMes);
@@ -298,11 +293,11 @@ void TestLink::readTimeoutSetsLockTimeoutOfEveryLink()
 
 void TestLink::refusedWriteStillFreesBus()
 {
-    ZELK21Link link(port);
+    ZELK21Link link(com1->port());
     QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
     QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
     // With the far end gone the port refuses every write.
-    simulator->stop();
+    com1->simulator().stop();
 
     QCOMPARE(link.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
     settle({&link});
@@ -317,7 +312,7 @@ void TestLink::refusedWriteStillFreesBus()
 
 void TestLink::slaveModeSendsNothing()
 {
-    ZELK21Link link(port);
+    ZELK21Link link(com1->port());
     QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
     QSignalSpy master(&link, &ZELK21Link::linkMaster);
     link.setMode(SerialSchedule::SLAVE);
@@ -331,7 +326,7 @@ void TestLink::slaveModeSendsNothing()
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.at(0).at(0).toString().endsWith(QStringLiteral(") Ошибка: невозможно отослать команду, режим SLAVE\n")));
     QTest::qWait(50);
-    QCOMPARE(simulator->requestCount(), quint64(0));
+    QCOMPARE(com1->simulator().requestCount(), quint64(0));
 }
 
 void TestLink::closedPortRefusesRequest()
@@ -347,16 +342,16 @@ void TestLink::closedPortRefusesRequest()
 
 void TestLink::manyLinksUnderRandomFaults()
 {
-    port->setReadTimeout(10);
+    com1->port()->setReadTimeout(10);
     K730Simulator::RandomFaults faults;
     faults.dropRate = 0.05;
     faults.garbleRate = 0.05;
     faults.delayRate = 0.2;
     faults.maxDelayMs = 4;
     faults.seed = 7;
-    simulator->setRandomFaults(faults);
+    com1->simulator().setRandomFaults(faults);
 
-    ZELK21Link a(port), b(port), c(port);
+    ZELK21Link a(com1->port()), b(com1->port()), c(com1->port());
     ZELK21Link *links[] = {&a, &b, &c};
     // Every request the bus took ends in exactly one outcome: a reply, a no-answer
     // reply, or a reported damaged reply (any link message but a refused hand-over).
@@ -385,8 +380,8 @@ void TestLink::manyLinksUnderRandomFaults()
     // On a starved machine a delayed reply can come after its collection ended; the
     // next transaction's purge then also drops the following request before the
     // simulator has read it. So the simulator may have seen fewer, never more.
-    QVERIFY(simulator->requestCount() <= quint64(accepted));
-    QVERIFY(simulator->requestCount() > quint64(accepted) * 9 / 10);
+    QVERIFY(com1->simulator().requestCount() <= quint64(accepted));
+    QVERIFY(com1->simulator().requestCount() > quint64(accepted) * 9 / 10);
     QVERIFY(!SerialSchedule::busBusy);
 }
 

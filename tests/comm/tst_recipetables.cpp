@@ -3,6 +3,7 @@
 // pseudo-terminal.
 #include "k730simulator.h"
 #include "serialport.h"
+#include "simulatedport.h"
 #include "stderrcapture.h"
 #include "sqlitedb.h"
 #include "testprefix.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,8 +132,7 @@ private:
     TestPrefix prefix;
     QTemporaryDir folder;
     QString recipeFile;
-    K730Simulator *simulator = nullptr;
-    SerialPort *port = nullptr;
+    std::unique_ptr<SimulatedPort> com1;
     RecipeDevice *device = nullptr;
 };
 
@@ -145,23 +146,16 @@ void TestRecipeTables::init()
 {
     recipeFile = folder.filePath(QStringLiteral("рецепт %1.db").arg(QString::fromLatin1(QTest::currentTestFunction())));
     QFile::remove(recipeFile);
-    simulator = new K730Simulator;
-    QVERIFY(simulator->start());
-    QVERIFY(simulator->line().linkAsPort(QStringLiteral("COM1")));
-    port = new SerialPort(QStringLiteral("COM1"));
-    QVERIFY(port->isOpen());
-    QVERIFY(port->setReadTimeout(70));
-    device = new RecipeDevice(port);
+    com1 = std::make_unique<SimulatedPort>();
+    QVERIFY2(com1->isReady(), com1->failedStep());
+    device = new RecipeDevice(com1->port());
 }
 
 void TestRecipeTables::cleanup()
 {
     delete device;
     device = nullptr;
-    delete port;
-    port = nullptr;
-    delete simulator;
-    simulator = nullptr;
+    com1.reset();
 }
 
 std::vector<std::string> TestRecipeTables::tableCells(const QString &name)
@@ -254,7 +248,7 @@ void TestRecipeTables::save_tableNameIsQuotedAsAnIdentifier()
     QCOMPARE(tableCells(QStringLiteral("other")), std::vector<std::string>{"1"});
 
     QVERIFY(load());
-    QCOMPARE(simulator->frames(), savedFrames());
+    QCOMPARE(com1->simulator().frames(), savedFrames());
 }
 
 void TestRecipeTables::load_sendsTheSavedRecipeToTheController()
@@ -262,10 +256,10 @@ void TestRecipeTables::load_sendsTheSavedRecipeToTheController()
     device->saveReceiptInformation(recipeFile);
     QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
     QVERIFY(load());
-    QCOMPARE(simulator->frames(), savedFrames());
+    QCOMPARE(com1->simulator().frames(), savedFrames());
     QCOMPARE(answers.size(), 3);
-    QCOMPARE(simulator->value(1, 0x41, 0), (std::array<quint8, 4>{0x45, 0x01, 0, 2}));
-    QCOMPARE(simulator->value(1, 0x41, 1), (std::array<quint8, 4>{7, 0, 0, 0}));
+    QCOMPARE(com1->simulator().value(1, 0x41, 0), (std::array<quint8, 4>{0x45, 0x01, 0, 2}));
+    QCOMPARE(com1->simulator().value(1, 0x41, 1), (std::array<quint8, 4>{7, 0, 0, 0}));
 }
 
 void TestRecipeTables::load_skipsRowsThatAreNoWriteFrameOfThisDevice()
@@ -295,7 +289,7 @@ void TestRecipeTables::load_skipsRowsThatAreNoWriteFrameOfThisDevice()
     StderrCapture diagnostics;
     QVERIFY(load());
     const QString written = diagnostics.text();
-    QCOMPARE(simulator->frames(), (QList<QByteArray>{good, frameOf({1, 0x40, 0, {123, 0, 0, 1}})}));
+    QCOMPARE(com1->simulator().frames(), (QList<QByteArray>{good, frameOf({1, 0x40, 0, {123, 0, 0, 1}})}));
     const QStringList skipped = written.split(u'\n').filter(QStringLiteral("пропущена"));
     QCOMPARE(skipped.size(), 8);
     QVERIFY2(skipped.at(0).startsWith(QStringLiteral("ZELK21Device::loadReceiptInformation таблица ")
@@ -325,7 +319,7 @@ void TestRecipeTables::load_tableOfOtherColumnsOrMissingSendsNothing()
     device->loadReceiptInformation(recipeFile);
     QVERIFY(!diagnostics.text().isEmpty());
     QTest::qWait(200);
-    QVERIFY(simulator->frames().isEmpty());
+    QVERIFY(com1->simulator().frames().isEmpty());
 }
 
 void TestRecipeTables::saveAndLoad_onlyWhileActiveAndNotChecking_data()
@@ -349,7 +343,7 @@ void TestRecipeTables::saveAndLoad_onlyWhileActiveAndNotChecking()
     QCOMPARE(tableCells(tableName), cellsOf(savedFrames()));
     device->loadReceiptInformation(recipeFile);
     QTest::qWait(200);
-    QVERIFY(simulator->frames().isEmpty());
+    QVERIFY(com1->simulator().frames().isEmpty());
 }
 
 QTEST_MAIN(TestRecipeTables)

@@ -6,6 +6,7 @@
 #include "k730simulator.h"
 #include "lineeditembedded.h"
 #include "serialport.h"
+#include "simulatedport.h"
 #include "stderrcapture.h"
 #include "testprefix.h"
 #include "zelk21device.h"
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <array>
+#include <memory>
 
 #include <unistd.h>
 
@@ -169,8 +171,7 @@ private:
     bool exchange(quint8 code, quint8 param = 0);
 
     TestPrefix prefix;
-    K730Simulator *simulator = nullptr;
-    SerialPort *port = nullptr;
+    std::unique_ptr<SimulatedPort> com1;
     TestBusDevice *device = nullptr;
 };
 
@@ -182,14 +183,10 @@ void TestZelk21Device::initTestCase()
 
 void TestZelk21Device::init()
 {
-    simulator = new K730Simulator;
-    QVERIFY(simulator->start());
-    QVERIFY(simulator->line().linkAsPort(QStringLiteral("COM1")));
-    port = new SerialPort(QStringLiteral("COM1"));
-    QVERIFY(port->isOpen());
-    QVERIFY(port->setReadTimeout(70));
+    com1 = std::make_unique<SimulatedPort>();
+    QVERIFY2(com1->isReady(), com1->failedStep());
     // Hidden, so its own timers read nothing: only the test's requests go out.
-    device = new TestBusDevice(port);
+    device = new TestBusDevice(com1->port());
     device->addErrorText(0, QStringLiteral("Нет связи"));
     device->addErrorText(6, QStringLiteral("Перегруз"));
     device->addErrorText(7, QStringLiteral("Недогруз"));
@@ -201,10 +198,7 @@ void TestZelk21Device::cleanup()
 {
     delete device;
     device = nullptr;
-    delete port;
-    port = nullptr;
-    delete simulator;
-    simulator = nullptr;
+    com1.reset();
 }
 
 bool TestZelk21Device::exchange(quint8 code, quint8 param)
@@ -238,7 +232,7 @@ void TestZelk21Device::write_fromBoundLineEdit_reachesWireAndRefreshesEveryBound
     QVERIFY(handled.wait(3000));
 
     // 12.5 with the command's one decimal: mantissa 125.
-    QCOMPARE(simulator->frames(), QList<QByteArray>{requestFrame(0x40, 0, true, {125, 0, 0, 1})});
+    QCOMPARE(com1->simulator().frames(), QList<QByteArray>{requestFrame(0x40, 0, true, {125, 0, 0, 1})});
     QCOMPARE(entered->text(), QStringLiteral("12.5"));
     QCOMPARE(twin->text(), QStringLiteral("12.5"));
     QCOMPARE(display->text(), QStringLiteral("before"));
@@ -269,7 +263,7 @@ void TestZelk21Device::write_fromBoundComboBox_refreshesComboCheckBoxAndLineEdit
     emit combo->activated(2);
     QVERIFY(handled.wait(3000));
 
-    QCOMPARE(simulator->frames(), QList<QByteArray>{requestFrame(0x40, 1, true, {2, 0, 0, 0})});
+    QCOMPARE(com1->simulator().frames(), QList<QByteArray>{requestFrame(0x40, 1, true, {2, 0, 0, 0})});
     QCOMPARE(combo->currentIndex(), 2);
     QVERIFY(check->isChecked());
     QCOMPARE(edit->text(), QStringLiteral("2"));
@@ -394,7 +388,7 @@ void TestZelk21Device::read_onlyEnabledCommandsOfTheTable()
     QCOMPARE(sent.dataControl, quint8(0));
     QCOMPARE(sent.address.addressControl, quint8(ZELK21DestAddressPacket::Time));
     QCOMPARE(sent.ao, quint8(31));
-    QTRY_COMPARE(simulator->frames(), QList<QByteArray>{requestFrame(0x41, 0, false)});
+    QTRY_COMPARE(com1->simulator().frames(), QList<QByteArray>{requestFrame(0x41, 0, false)});
 }
 
 void TestZelk21Device::reply_showsTheRepliesOwnDecimals()
@@ -409,12 +403,12 @@ void TestZelk21Device::reply_showsTheRepliesOwnDecimals()
     QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
 
     // Mantissa 4567 with two decimals, for a command of one decimal.
-    simulator->setValue(1, 0x40, 0, {0xD7, 0x11, 0x00, 0x02});
+    com1->simulator().setValue(1, 0x40, 0, {0xD7, 0x11, 0x00, 0x02});
     QVERIFY(exchange(0x40));
     QCOMPARE(edit->text(), QStringLiteral("45.67"));
     QCOMPARE(device->command(0x40, 0)->currentValue, 45.67);
 
-    simulator->setValue(1, 0x40, 1, {0xFF, 0xFF, 0xFF, 0xFF});
+    com1->simulator().setValue(1, 0x40, 1, {0xFF, 0xFF, 0xFF, 0xFF});
     QVERIFY(exchange(0x40, 1));
     QCOMPARE(answers.last().at(2).toString(), QStringLiteral("4294967295"));
     QCOMPARE(combo->currentIndex(), -1);
@@ -490,8 +484,8 @@ void TestZelk21Device::status_tableGivesEachMessageOnceWhileItLasts()
     MessageLog log(device);
     int index = 0;
     for (const Step &step : steps) {
-        simulator->setStatus(1, step.status);
-        simulator->setNtxt(1, step.ntxt);
+        com1->simulator().setStatus(1, step.status);
+        com1->simulator().setNtxt(1, step.ntxt);
         QVERIFY(exchange(0x40));
         const QStringList messages = log.take();
         QVERIFY2(messages == step.messages,
@@ -566,8 +560,8 @@ void TestZelk21Device::noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestore
     auto *edit = new LineEditEmbedded(device);
     edit->setCommandCode(0x40);
     device->collectChildWidgets();
-    simulator->setValue(1, 0x40, 0, {125, 0, 0, 1});
-    simulator->setStatus(1, 0x06);
+    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    com1->simulator().setStatus(1, 0x06);
     QVERIFY(exchange(0x40));
     QCOMPARE(edit->text(), QStringLiteral("12.5"));
     device->interpreted.clear();
@@ -575,7 +569,7 @@ void TestZelk21Device::noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestore
     MessageLog log(device);
     QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
     QSignalSpy missed(device, &ZELK21Device::hasGotNoAnswer);
-    simulator->setSilent(true);
+    com1->simulator().setSilent(true);
     for (int i = 1; i <= 4; ++i) {
         QVERIFY(exchange(0x40));
         QVERIFY2(log.lines.isEmpty(), qPrintable(log.lines.join(u' ')));
@@ -596,7 +590,7 @@ void TestZelk21Device::noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestore
     QCOMPARE(device->command(0x40, 0)->currentValue, 12.5);
     QVERIFY(device->isWorking);
 
-    simulator->setSilent(false);
+    com1->simulator().setSilent(false);
     QVERIFY(exchange(0x40));
     QCOMPARE(log.take(), texts({"hand:0", "reset:", "ok:Связь установлена"}));
     QVERIFY(!device->hasError);
@@ -660,30 +654,30 @@ void TestZelk21Device::fullUpdate_readsEveryEnabledFullUpdateCommand()
     QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
 
     device->updateAllInformation(false); // not in check mode: nothing
-    QVERIFY(simulator->frames().isEmpty());
+    QVERIFY(com1->simulator().frames().isEmpty());
 
     device->setDeviceNeedToBeChecked(true);
     device->updateAllInformation(false);
     QVERIFY(!device->needToBeChecked);
     QVERIFY(device->pollTimer.isActive());
     QTRY_COMPARE(answers.size(), 3); // the last answer is not waited for
-    QCOMPARE(simulator->frames(), (QList<QByteArray>{requestFrame(0x40, 0, false),
+    QCOMPARE(com1->simulator().frames(), (QList<QByteArray>{requestFrame(0x40, 0, false),
                                                      requestFrame(0x40, 1, false),
                                                      requestFrame(0x41, 0, false)}));
 
-    simulator->clearFrames();
+    com1->simulator().clearFrames();
     device->updateAllInformation(true); // forced, whatever the mode
     QTRY_COMPARE(answers.size(), 6);
-    QCOMPARE(simulator->frames().size(), 3);
+    QCOMPARE(com1->simulator().frames().size(), 3);
 }
 
 void TestZelk21Device::fullUpdate_stopsAtConnectionLoss()
 {
     device->setNoAnswerLimit(2);
-    simulator->setSilent(true);
+    com1->simulator().setSilent(true);
     device->updateAllInformation(true);
     // The first missed answer is passed over; the second is the lost connection.
-    QCOMPARE(simulator->frames().size(), 2);
+    QCOMPARE(com1->simulator().frames().size(), 2);
     QVERIFY(device->needToBeChecked);
     QVERIFY(device->checkTimer.isActive());
 }
@@ -705,7 +699,7 @@ void TestZelk21Device::deviceAddress()
     QFETCH(bool, path);
     QFETCH(QList<int>, addresses);
     QFETCH(int, address);
-    TestBusDevice addressed(port, addresses[0], path, addresses[1], addresses[2], addresses[3]);
+    TestBusDevice addressed(com1->port(), addresses[0], path, addresses[1], addresses[2], addresses[3]);
     QCOMPARE(addressed.deviceAddress(), address);
     QSignalSpy requests(&addressed, &ZELK21Device::requestSignal);
     addressed.getDeviceData(0x40);
@@ -725,7 +719,7 @@ void TestZelk21Device::accessLevel_reachesDeviceOnlyThroughOpenGate()
         using TestBusDevice::TestBusDevice;
         void applyAccessLevel(int level) override { levels.append(level); }
         QList<int> levels;
-    } gated(port);
+    } gated(com1->port());
     gated.applyAccessLevelIfEnabled(2);
     QVERIFY(gated.levels.isEmpty());
     gated.setAccessControlled(true);
@@ -751,7 +745,7 @@ void TestZelk21Device::createLink_replacesTheLinkAndItsConnections()
     QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
     QVERIFY(exchange(0x40));
     QTest::qWait(200);
-    QCOMPARE(simulator->frames().size(), 1);
+    QCOMPARE(com1->simulator().frames().size(), 1);
     QCOMPARE(answers.size(), 1);
 }
 

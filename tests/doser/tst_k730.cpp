@@ -8,6 +8,7 @@
 #include "k730simulator.h"
 #include "lineeditembedded.h"
 #include "serialport.h"
+#include "simulatedport.h"
 #include "testprefix.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -147,8 +149,7 @@ private:
     bool enter(const char *edit, const QString &text);
 
     TestPrefix prefix;
-    K730Simulator *simulator = nullptr;
-    SerialPort *port = nullptr;
+    std::unique_ptr<SimulatedPort> com1;
     K730 *doser = nullptr;
 };
 
@@ -160,24 +161,17 @@ void TestK730::initTestCase()
 
 void TestK730::init()
 {
-    simulator = new K730Simulator;
-    QVERIFY(simulator->start());
-    QVERIFY(simulator->line().linkAsPort(QStringLiteral("COM1")));
-    port = new SerialPort(QStringLiteral("COM1"));
-    QVERIFY(port->isOpen());
-    QVERIFY(port->setReadTimeout(70));
+    com1 = std::make_unique<SimulatedPort>();
+    QVERIFY2(com1->isReady(), com1->failedStep());
     // Hidden, so its own timers read nothing: only the test's requests go out.
-    doser = new K730(port, 1, 0, 0, 0, false, true, false, nullptr);
+    doser = new K730(com1->port(), 1, 0, 0, 0, false, true, false, nullptr);
 }
 
 void TestK730::cleanup()
 {
     delete doser;
     doser = nullptr;
-    delete port;
-    port = nullptr;
-    delete simulator;
-    simulator = nullptr;
+    com1.reset();
 }
 
 bool TestK730::exchange(quint8 code, quint8 param)
@@ -190,7 +184,7 @@ bool TestK730::exchange(quint8 code, quint8 param)
 QList<ZELK21DataPacket> TestK730::wire() const
 {
     QList<ZELK21DataPacket> packets;
-    for (const QByteArray &frame : simulator->frames()) {
+    for (const QByteArray &frame : com1->simulator().frames()) {
         ZELK21DataPacket packet;
         packet.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()), quint16(frame.size()));
         packets.append(packet);
@@ -358,15 +352,15 @@ void TestK730::boundWidgets_exactlyTheEditableOnesWrite()
 
 void TestK730::fullUpdate_fillsBoundFieldsAndReadsNoAction()
 {
-    simulator->setValue(1, 0x00, 0, fixedPoint(3210, 3));
-    simulator->setValue(1, 0x00, 8, fixedPoint(125, 1));
-    simulator->setValue(1, 0x01, 1, fixedPoint(105, 2));
-    simulator->setValue(1, 0x20, 0, fixedPoint(12500, 3));
-    simulator->setValue(1, 0x36, 0, raw(2));
-    simulator->setValue(1, 0x40, 0, raw(3));
-    simulator->setValue(1, 0x41, 0, raw(1));
-    simulator->setValue(1, 0x47, 0, raw(12345));
-    simulator->setValue(1, 0x50, 0, fixedPoint(150, 2));
+    com1->simulator().setValue(1, 0x00, 0, fixedPoint(3210, 3));
+    com1->simulator().setValue(1, 0x00, 8, fixedPoint(125, 1));
+    com1->simulator().setValue(1, 0x01, 1, fixedPoint(105, 2));
+    com1->simulator().setValue(1, 0x20, 0, fixedPoint(12500, 3));
+    com1->simulator().setValue(1, 0x36, 0, raw(2));
+    com1->simulator().setValue(1, 0x40, 0, raw(3));
+    com1->simulator().setValue(1, 0x41, 0, raw(1));
+    com1->simulator().setValue(1, 0x47, 0, raw(12345));
+    com1->simulator().setValue(1, 0x50, 0, fixedPoint(150, 2));
     QSignalSpy answers(doser, &ZELK21Device::hasGotDeviceAnswer);
 
     doser->updateAllInformation(true);
@@ -435,7 +429,7 @@ void TestK730::write_weightUsesReportedDecimals()
     QFETCH(QString, shown);
     QFETCH(int, decimals);
     for (qint32 report : qAsConst(reports)) {
-        simulator->setValue(1, 0x40, 0, raw(report));
+        com1->simulator().setValue(1, 0x40, 0, raw(report));
         QVERIFY(exchange(0x40, 0));
     }
     QCOMPARE(doser->weightDecimals(), decimals);
@@ -446,7 +440,7 @@ void TestK730::write_weightUsesReportedDecimals()
     QCOMPARE(child<QLineEdit>(QStringLiteral("command2000"))->text(), shown);
 
     // A timing keeps its own two decimals whatever the weight decimals.
-    simulator->clearFrames();
+    com1->simulator().clearFrames();
     QVERIFY(enter("command5000", QStringLiteral("1.5")));
     QCOMPARE(writes(), QStringList{QStringLiteral("write 50/0 150:2")});
 }
@@ -457,9 +451,9 @@ void TestK730::decimals_retypeTheWeightCommandsOnly()
     for (const Command *command : qAsConst(doser->commands))
         before.insert(command->getCommandKey(), int(command->dataType));
 
-    simulator->setValue(1, 0x40, 0, raw(2));
+    com1->simulator().setValue(1, 0x40, 0, raw(2));
     QVERIFY(exchange(0x40, 0));
-    simulator->setValue(1, 0x40, 1, raw(1));
+    com1->simulator().setValue(1, 0x40, 1, raw(1));
     QVERIFY(exchange(0x40, 1)); // the totals' decimals re-type nothing
 
     for (const Command *command : qAsConst(doser->commands)) {
@@ -487,17 +481,17 @@ void TestK730::noAnswer_changesNothing()
 {
     QFETCH(int, code);
     QFETCH(int, param);
-    simulator->setStatus(1, 0x12);
-    simulator->setValue(1, 0x40, 0, raw(2));
-    simulator->setValue(1, 0x41, 0, raw(1));
-    simulator->setValue(1, 0x36, 0, raw(3));
-    simulator->setValue(1, 0x34, 0, raw(2));
-    simulator->setValue(1, 0x01, 1, fixedPoint(105, 2));
+    com1->simulator().setStatus(1, 0x12);
+    com1->simulator().setValue(1, 0x40, 0, raw(2));
+    com1->simulator().setValue(1, 0x41, 0, raw(1));
+    com1->simulator().setValue(1, 0x36, 0, raw(3));
+    com1->simulator().setValue(1, 0x34, 0, raw(2));
+    com1->simulator().setValue(1, 0x01, 1, fixedPoint(105, 2));
     for (const auto &[c, p] : {std::pair<quint8, quint8>{0x40, 0}, {0x41, 0}, {0x36, 0}, {0x34, 0}, {0x01, 1}})
         QVERIFY(exchange(c, p));
 
     QSignalSpy missed(doser, &ZELK21Device::hasGotNoAnswer);
-    simulator->injectFault(K730Simulator::Fault::MissOne);
+    com1->simulator().injectFault(K730Simulator::Fault::MissOne);
     QVERIFY(exchange(quint8(code), quint8(param)));
     QCOMPARE(missed.size(), 1);
 
@@ -514,7 +508,7 @@ void TestK730::noAnswer_changesNothing()
     QVERIFY(!child(QStringLiteral("k730BlindConfiguration"))->isHidden());
     QCOMPARE(doser->versionText(), QStringLiteral("1.05"));
 
-    simulator->clearFrames();
+    com1->simulator().clearFrames();
     QVERIFY(enter("command2000", QStringLiteral("12.5")));
     QCOMPARE(writes(), QStringList{QStringLiteral("write 20/0 1250:2")});
 }
@@ -544,7 +538,7 @@ void TestK730::hopper_heldSendsRepeatedlyReleaseStops()
 {
     auto *hopper = child<QAbstractButton>(QStringLiteral("k730UploadBunker"));
     QTest::mousePress(hopper, Qt::LeftButton);
-    QVERIFY(simulator->frames().isEmpty()); // nothing at the press itself
+    QVERIFY(com1->simulator().frames().isEmpty()); // nothing at the press itself
     QTRY_VERIFY_WITH_TIMEOUT(writes().size() >= 3, 10000);
     QTest::mouseRelease(hopper, Qt::LeftButton);
     QTRY_VERIFY(!writes().isEmpty() && writes().last() == QStringLiteral("write 63/0 0:0"));
@@ -612,9 +606,9 @@ void TestK730::workingState()
     QFETCH(bool, working);
     QFETCH(QString, receptor);
     // Start from the opposite working state.
-    simulator->setStatus(1, working ? 0x00 : 0x02);
+    com1->simulator().setStatus(1, working ? 0x00 : 0x02);
     QVERIFY(exchange(0x00, 0));
-    simulator->setStatus(1, quint8(status));
+    com1->simulator().setStatus(1, quint8(status));
     QVERIFY(exchange(0x00, 0));
 
     auto *label = child<QLabel>(QStringLiteral("isworkingLabel"));
@@ -642,7 +636,7 @@ void TestK730::version()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(doser->versionText(), QStringLiteral("--"));
-    simulator->setValue(1, 0x01, 1, fixedPoint(mantissa, quint8(decimals)));
+    com1->simulator().setValue(1, 0x01, 1, fixedPoint(mantissa, quint8(decimals)));
     QVERIFY(exchange(0x01, 1));
     QCOMPARE(doser->versionText(), text);
 }
@@ -666,14 +660,14 @@ void TestK730::unit()
     QFETCH(QString, unitText);
     QCOMPARE(doser->weightUnitText(), QStringLiteral("--"));
     for (qint32 report : qAsConst(reports)) {
-        simulator->setValue(1, 0x41, 0, raw(report));
+        com1->simulator().setValue(1, 0x41, 0, raw(report));
         QVERIFY(exchange(0x41, 0));
     }
     for (const QString &label : unitLabels)
         QCOMPARE(child<QLabel>(label)->text(), labels);
     QCOMPARE(doser->weightUnitText(), unitText);
     // The totals' unit is not the weight's.
-    simulator->setValue(1, 0x41, 1, raw(2));
+    com1->simulator().setValue(1, 0x41, 1, raw(2));
     QVERIFY(exchange(0x41, 1));
     QCOMPARE(doser->weightUnitText(), unitText);
 }
@@ -753,7 +747,7 @@ void TestK730::outputFunctionAndAlgorithm()
     if (!partner.isEmpty())
         child<ComboBoxEmbedded>(partner)->setIndex(partnerBefore);
 
-    simulator->setValue(1, quint8(code), 0, raw(value));
+    com1->simulator().setValue(1, quint8(code), 0, raw(value));
     QVERIFY(exchange(quint8(code), 0));
 
     for (const QString &name : qAsConst(shown))
@@ -841,7 +835,7 @@ void TestK730::navigation()
     QFETCH(QString, button);
     QFETCH(int, page);
     QFETCH(bool, mirrored);
-    K730 other(port, 2, 0, 0, 0, false, true, false, nullptr);
+    K730 other(com1->port(), 2, 0, 0, 0, false, true, false, nullptr);
     for (K730 *panel : {doser, &other})
         panel->applyAccessLevelIfEnabled(2);
     // Both start on the work-parameter page, which holds the sub-configuration buttons.
@@ -859,7 +853,7 @@ void TestK730::navigation_newPanelShowsMainEverywhere()
     doser->applyAccessLevelIfEnabled(1);
     child<QAbstractButton>(QStringLiteral("k730WorkConfiguration"))->click();
     QCOMPARE(child<QTabWidget>(QStringLiteral("tabWidget"))->currentIndex(), 1);
-    K730 other(port, 2, 0, 0, 0, false, true, false, nullptr);
+    K730 other(com1->port(), 2, 0, 0, 0, false, true, false, nullptr);
     QCOMPARE(child<QTabWidget>(QStringLiteral("tabWidget"))->currentIndex(), 0);
     QCOMPARE(other.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->currentIndex(), 0);
 }

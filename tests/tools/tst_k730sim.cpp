@@ -2,10 +2,13 @@
 // its status byte and work phases, and its dosing cycle.
 #include "k730simulator.h"
 #include "serialport.h"
+#include "simulatedport.h"
 #include "zelk21link.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -83,8 +86,7 @@ private:
     qint64 readRaw(quint8 code, quint8 index);
 
     QTemporaryDir prefix;
-    K730Simulator *simulator = nullptr;
-    SerialPort *port = nullptr;
+    std::unique_ptr<SimulatedPort> com1;
     ZELK21Link *link = nullptr;
     QList<ZELK21DataPacket> replies;
 };
@@ -97,13 +99,9 @@ void TestK730Sim::initTestCase()
 
 void TestK730Sim::init()
 {
-    simulator = new K730Simulator(K730Simulator::Model::K730);
-    QVERIFY(simulator->start());
-    QVERIFY(simulator->line().linkAsPort(QStringLiteral("COM1")));
-    port = new SerialPort(QStringLiteral("COM1"));
-    QVERIFY(port->isOpen());
-    QVERIFY(port->setReadTimeout(70));
-    link = new ZELK21Link(port);
+    com1 = std::make_unique<SimulatedPort>(K730Simulator::Model::K730);
+    QVERIFY2(com1->isReady(), com1->failedStep());
+    link = new ZELK21Link(com1->port());
     replies.clear();
     connect(link, &ZELK21Link::replyPacketReceived, this,
             [this](const ZELK21DataPacket &reply) { replies.append(reply); }, Qt::QueuedConnection);
@@ -115,10 +113,7 @@ void TestK730Sim::cleanup()
     QTRY_VERIFY_WITH_TIMEOUT((link->waitStopped(), !link->isRunning()), 5000);
     delete link;
     link = nullptr;
-    delete port;
-    port = nullptr;
-    delete simulator;
-    simulator = nullptr;
+    com1.reset();
 }
 
 bool TestK730Sim::exchange(const ZELK21DataPacket &request, ZELK21DataPacket &reply)
@@ -272,7 +267,7 @@ void TestK730Sim::testModeIsHandMode()
 
 void TestK730Sim::startDosesUntilStopped()
 {
-    simulator->setCycleMs(60);
+    com1->simulator().setCycleMs(60);
     ZELK21DataPacket reply;
 
     // The main window starts with an empty value.
@@ -313,7 +308,7 @@ void TestK730Sim::startDosesUntilStopped()
 
 void TestK730Sim::fillAndUnloadByHand()
 {
-    simulator->setCycleMs(60);
+    com1->simulator().setCycleMs(60);
     ZELK21DataPacket reply;
 
     QVERIFY(exchange(write(Codes::Fill, 0, 0, Raw), reply));
@@ -338,11 +333,11 @@ void TestK730Sim::fillAndUnloadByHand()
 
 void TestK730Sim::errorHoldsUntilReset()
 {
-    simulator->setCycleMs(60);
+    com1->simulator().setCycleMs(60);
     ZELK21DataPacket reply;
     QVERIFY(exchange(write(Codes::Start, 0, 0, Raw), reply));
 
-    simulator->raiseError(1, 6);
+    com1->simulator().raiseError(1, 6);
 
     QVERIFY(exchange(packet(Codes::Totals, Codes::ScaleWeight), reply));
     QVERIFY(reply.status & Doser::Error);
@@ -365,7 +360,7 @@ void TestK730Sim::errorHoldsUntilReset()
 
 void TestK730Sim::shiftResetKeepsAllTimeTotals()
 {
-    simulator->setCycleMs(60);
+    com1->simulator().setCycleMs(60);
     ZELK21DataPacket reply;
     QVERIFY(exchange(write(Codes::OneCycle, 0, 0, Raw), reply));
     QVERIFY(reply.status & Doser::Working);

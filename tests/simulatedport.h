@@ -1,0 +1,58 @@
+#pragma once
+
+#include "k730simulator.h"
+#include "serialport.h"
+
+#include <QString>
+
+#include <memory>
+
+// A simulated controller (a command store unless another model is given) serving a
+// pseudo-terminal linked as COM1 of the current data prefix, and COM1 opened on it with
+// the read time-out the bus tests work with. The steps run in order and stop at the
+// first that fails; `failedStep()` names it for the test's check. The port goes before
+// the simulator, so it never outlives its far end; a device using `port()` has to be
+// gone before this object is.
+class SimulatedPort
+{
+public:
+    static constexpr int ReadTimeoutMs = 70;
+
+    explicit SimulatedPort(K730Simulator::Model model = K730Simulator::Model::CommandStore)
+        : simulated(model)
+    {
+        if (!simulated.start()) {
+            failed = "the simulator did not start";
+            return;
+        }
+        if (!simulated.line().linkAsPort(QStringLiteral("COM1"))) {
+            failed = "the simulator's line could not be linked as COM1";
+            return;
+        }
+        serial = std::make_unique<SerialPort>(QStringLiteral("COM1"));
+        if (!serial->isOpen()) {
+            failed = "COM1 did not open";
+            return;
+        }
+        if (!serial->setReadTimeout(ReadTimeoutMs))
+            failed = "COM1 refused the read time-out";
+    }
+    // Spelled out rather than left to the members' order: the port closes while the
+    // simulator still serves the other end.
+    ~SimulatedPort() { serial.reset(); }
+    SimulatedPort(const SimulatedPort &) = delete;
+    SimulatedPort &operator=(const SimulatedPort &) = delete;
+
+    bool isReady() const { return !failed; }
+    // What went wrong first, for QVERIFY2; null while ready.
+    const char *failedStep() const { return failed; }
+
+    K730Simulator &simulator() { return simulated; }
+    // Null when the set-up stopped before opening the port.
+    SerialPort *port() { return serial.get(); }
+
+private:
+    K730Simulator simulated;
+    std::unique_ptr<SerialPort> serial;
+    const char *failed = nullptr;
+};
