@@ -59,6 +59,10 @@ private:
     // Chooses `level` in the login dialog, types `password` and presses enter; returns
     // the warning text, empty when none was shown.
     QString login(int level, const QString &password);
+    // Turns the challenge login on and opens the login dialog at level 1, which shows a
+    // challenge number kept in `challengeFile()` until it is answered.
+    LoginUserSimple *openChallengeLogin();
+    QString challengeFile() const;
 
     std::unique_ptr<TestPrefix> prefix;
     QString dbPath;
@@ -174,6 +178,22 @@ void UserSimpleTest::openLogin()
     QTest::mouseClick(button.get(), Qt::LeftButton);
     auto *dialog = topLevel<LoginUserSimple>();
     QVERIFY(dialog && dialog->isVisible());
+}
+
+LoginUserSimple *UserSimpleTest::openChallengeLogin()
+{
+    start();
+    UserSimple::SetRootLoginMode(0);
+    openLogin();
+    auto *dialog = topLevel<LoginUserSimple>();
+    auto *levels = part<QComboBox>(dialog, "usersList");
+    levels->setCurrentIndex(levels->findData(QStringLiteral("1")));
+    return dialog;
+}
+
+QString UserSimpleTest::challengeFile() const
+{
+    return prefix->dataHome() + QStringLiteral("/line-panel/dosdevices/c:/windows/system.dat");
 }
 
 QString UserSimpleTest::login(int level, const QString &password)
@@ -554,13 +574,9 @@ void UserSimpleTest::challengeLogin()
 {
     QFETCH(QString, answer);
     QFETCH(bool, accepted);
-    const QString challengePath = prefix->dataHome() + QStringLiteral("/line-panel/dosdevices/c:/windows/system.dat");
-    start();
-    UserSimple::SetRootLoginMode(0);
-    openLogin();
-    auto *dialog = topLevel<LoginUserSimple>();
+    const QString challengePath = challengeFile();
+    auto *dialog = openChallengeLogin();
     auto *levels = part<QComboBox>(dialog, "usersList");
-    levels->setCurrentIndex(levels->findData(QStringLiteral("1")));
     auto *generator = part<LineEditEmbedded>(dialog, "generator");
     QVERIFY(generator->isVisible());
     QVERIFY(QFile::exists(challengePath));
@@ -582,13 +598,8 @@ void UserSimpleTest::challengeLogin()
 
 void UserSimpleTest::threeWrongChallengeAnswersCloseTheDialog()
 {
-    const QString challengePath = prefix->dataHome() + QStringLiteral("/line-panel/dosdevices/c:/windows/system.dat");
-    start();
-    UserSimple::SetRootLoginMode(0);
-    openLogin();
-    auto *dialog = topLevel<LoginUserSimple>();
-    auto *levels = part<QComboBox>(dialog, "usersList");
-    levels->setCurrentIndex(levels->findData(QStringLiteral("1")));
+    const QString challengePath = challengeFile();
+    auto *dialog = openChallengeLogin();
     for (int attempt = 1; attempt <= 3; ++attempt) {
         QVERIFY(dialog->isVisible());
         QVERIFY(QFile::exists(challengePath));
