@@ -109,8 +109,10 @@ void TestK730Sim::init()
 
 void TestK730Sim::cleanup()
 {
-    // An idle link thread lingers for the next request; waitStopped sends it off.
-    QTRY_VERIFY_WITH_TIMEOUT((link->waitStopped(), !link->isRunning()), 5000);
+    // An idle link thread lingers for the next request; waitStopped sends it off. There
+    // is no link when the set-up failed before making it.
+    if (link)
+        QTRY_VERIFY_WITH_TIMEOUT((link->waitStopped(), !link->isRunning()), 5000);
     delete link;
     link = nullptr;
     com1.reset();
