@@ -304,12 +304,23 @@ void ZELK21Device::replyPacketReceived(ZELK21DataPacket reply, quint32 replyNumb
     answered();
 }
 
+void ZELK21Device::collectChildWidgets()
+{
+    Device::collectChildWidgets();
+    boundWidgets.clear();
+    for (QWidget *widget : qAsConst(childWidgets)) {
+        if (qobject_cast<LineEditEmbedded *>(widget) || qobject_cast<ComboBoxEmbedded *>(widget) ||
+            qobject_cast<CheckBoxEmbedded *>(widget))
+            boundWidgets.append(widget);
+    }
+}
+
 void ZELK21Device::refreshBoundWidgets(quint8 code, quint8 param, const QString &text, int number)
 {
     const auto boundHere = [code, param](const EmbeddedCommandInterface *bound) {
         return bound->commandCode() == code && bound->commandCodeParam() == param;
     };
-    for (QWidget *widget : qAsConst(childWidgets)) {
+    for (QWidget *widget : qAsConst(boundWidgets)) {
         if (auto *edit = qobject_cast<LineEditEmbedded *>(widget)) {
             if (boundHere(edit) && edit->protocol() != Command_Types::NONE_PROTOCOL)
                 edit->setText(text);

@@ -41,6 +41,9 @@ public:
     // Replaces the link, if any, by a new one on `port`.
     void createLink() override;
     void initCommands() override {}
+    // Also keeps aside the kit widgets that replies refresh, so that a reply does not
+    // walk every widget of the panel.
+    void collectChildWidgets() override;
     virtual void applyAccessLevel(int level) { Q_UNUSED(level) }
     // Stores a new command under its key, replacing one with the same key, and returns
     // the stored one. The table owns it.
@@ -162,6 +165,8 @@ protected:
     bool waitForAnswer(int ms);
 
 private:
+    // The line edits, combo boxes and check boxes among `childWidgets`.
+    QList<QWidget *> boundWidgets;
     void refreshBoundWidgets(quint8 code, quint8 param, const QString &text, int number);
     QString withTimePrefix(const QString &text) const;
     QString quotedTableName() const;

@@ -76,9 +76,15 @@ int roleOf(const QWidget *widget)
     return widget->accessibleName().toInt();
 }
 
+// Whether the widget is bound to the doser at `address`.
+bool isOf(const QWidget *widget, int address)
+{
+    return widget->accessibleDescription().toInt() == address;
+}
+
 bool belongsTo(const QWidget *widget, int role, int address)
 {
-    return roleOf(widget) == role && widget->accessibleDescription().toInt() == address;
+    return roleOf(widget) == role && isOf(widget, address);
 }
 
 template<class W>
@@ -91,14 +97,17 @@ W *firstWithRole(const QList<W *> &widgets, int role, int address)
     return nullptr;
 }
 
+// The four address numbers written one after the other: 1, 10, 0, 0 and 11, 0, 0, 0
+// both give "11000".
 QString addressText(int address0, int address1, int address2, int address3)
 {
-    return QStringLiteral("%1%2%3%4").arg(address0).arg(address1).arg(address2).arg(address3);
+    return QString::number(address0) + QString::number(address1) + QString::number(address2) +
+           QString::number(address3);
 }
 
 QString fixed(double value, int decimals)
 {
-    return QStringLiteral("%1").arg(value, 0, 'f', decimals);
+    return QString::number(value, 'f', decimals);
 }
 
 // A line edit repaints on every setText; the refresh runs 20 times a second.
@@ -559,9 +568,16 @@ void Line::answerArrived()
 
 int Line::doserIndexOf(int address0, int address1, int address2, int address3) const
 {
-    const QString wanted = addressText(address0, address1, address2, address3);
+    // Equal numbers give equal texts; the texts are built only for a doser whose numbers
+    // differ, as every device message passes through here.
+    QString wanted;
     for (int i = 0; i < dosers.size(); ++i) {
         const ZELK21Device *doser = dosers.at(i);
+        if (doser->address0 == address0 && doser->address1 == address1 && doser->address2 == address2 &&
+            doser->address3 == address3)
+            return i;
+        if (wanted.isNull())
+            wanted = addressText(address0, address1, address2, address3);
         if (addressText(doser->address0, doser->address1, doser->address2, doser->address3) == wanted)
             return i;
     }
@@ -738,19 +754,25 @@ void Line::showDosersInfo(int doser_index, int doser_id, int data_points_count)
         button->setEnabled(editableNow(info));
 
     for (ComboBoxEmbedded *box : qAsConst(comboBoxes)) {
-        if (belongsTo(box, Role::ProductivityControl, doser_id))
+        if (!isOf(box, doser_id))
+            continue;
+        if (roleOf(box) == Role::ProductivityControl)
             box->setIndex(info.productivityControl);
-        else if (belongsTo(box, Role::Mode, doser_id))
+        else if (roleOf(box) == Role::Mode)
             box->setIndex(info.mode);
     }
 
+    const QString unit = unitsText(info.unit);
+    const QString algorithm = workAlgorithmText(info.algorithm);
     for (QLabel *label : qAsConst(labels)) {
-        if (belongsTo(label, Role::WorkIndicator, doser_id))
-            label->setVisible(info.working);
-        else if (belongsTo(label, Role::Unit, doser_id))
-            label->setText(unitsText(info.unit));
-        else if (belongsTo(label, Role::WorkAlgorithm, doser_id))
-            label->setText(workAlgorithmText(info.algorithm));
+        if (!isOf(label, doser_id))
+            continue;
+        switch (roleOf(label)) {
+        case Role::WorkIndicator: label->setVisible(info.working); break;
+        case Role::Unit: label->setText(unit); break;
+        case Role::WorkAlgorithm: label->setText(algorithm); break;
+        default: break;
+        }
     }
 
     // The through-weigher mode decides which of period and productivity is set and which
@@ -759,7 +781,7 @@ void Line::showDosersInfo(int doser_index, int doser_id, int data_points_count)
     const double derivedProductivity = info.uploadPeriod > 0 ? 60.0 * info.doseWeight / info.uploadPeriod : 0;
     ui.productivityOrPeriodFrame->setVisible(info.mode != 0);
     for (LineEditEmbedded *edit : qAsConst(lineEdits)) {
-        if (edit->accessibleDescription().toInt() != doser_id)
+        if (!isOf(edit, doser_id))
             continue;
         switch (roleOf(edit)) {
         case Role::UploadTime: showText(edit, fixed(info.uploadTime, 2)); break;
@@ -790,7 +812,7 @@ void Line::showDosersInfo(int doser_index, int doser_id, int data_points_count)
         }
     }
 
-    const QString title = workAlgorithmText(info.algorithm) + QStringLiteral(" (") +
+    const QString title = algorithm + QStringLiteral(" (") +
                           throughWeigherModeText(info.mode) + QStringLiteral(")");
     for (QGroupBox *box : qAsConst(groupBoxes)) {
         if (belongsTo(box, Role::DoserGroup, doser_id))
