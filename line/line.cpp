@@ -433,11 +433,24 @@ void Line::processUserWriteCommands()
             ++next;
             continue;
         }
+        if (command.m_code == 0x00 && command.m_param == 3)
+            recordShiftBeforeReset(command.m_pDevice);
         sendUserWriteCommand(command.m_pDevice, command.m_code, command.m_param, command.m_data.toDouble(),
                              command.m_pointCount, false);
         // Only appends happen during the wait, so the command is still at `next`.
         userWriteCommands.removeAt(next);
     }
+}
+
+void Line::recordShiftBeforeReset(ZELK21Device *doser)
+{
+    // The reset zeroes the shift weight: what the doser unloaded since the last read
+    // goes into the weight history first.
+    const int index = dosers.indexOf(doser);
+    if (index < 0)
+        return;
+    sendSystemReadCommand(doser, 0x00, 3, false);
+    recordShiftRise(index, weightDecimalsOf(doser, 0));
 }
 
 void Line::processSystemReadCommands()
@@ -465,27 +478,37 @@ void Line::processDosers()
     for (int i = 0; i < dosers.size(); ++i) {
         QCoreApplication::processEvents();
         ZELK21Device *doser = dosers.at(i);
-        if (auto *k730 = qobject_cast<K730 *>(doser))
-            decimals = k730->weightDecimals();
-        DoserInfo &info = doserInfo[i];
-        if (info.shiftBaselinePending) {
-            info.shiftBaselinePending = false;
-            info.recordedShiftWeight = info.shiftWeight;
-        } else if (info.shiftWeight < info.recordedShiftWeight) {
-            // The shift totals were reset: the doser counts on from the new total.
-            info.recordedShiftWeight = info.shiftWeight;
-        }
-        double increase = (info.shiftWeight - info.recordedShiftWeight) / std::pow(10.0, decimals);
-        if (increase > 0) {
-            info.recordedShiftWeight = info.shiftWeight;
-            if (info.unit == 0)
-                increase /= 1000;
-            else if (info.unit == 2)
-                increase *= 1000;
-            writeWeightHistory(doser->getDeviceName(), weightText(increase));
-        }
+        decimals = weightDecimalsOf(doser, decimals);
+        recordShiftRise(i, decimals);
         showDosersInfo(i, doser->deviceAddress(), decimals);
     }
+}
+
+int Line::weightDecimalsOf(ZELK21Device *doser, int otherwise)
+{
+    auto *k730 = qobject_cast<K730 *>(doser);
+    return k730 ? k730->weightDecimals() : otherwise;
+}
+
+void Line::recordShiftRise(int doserIndex, int decimals)
+{
+    DoserInfo &info = doserInfo[doserIndex];
+    if (info.shiftBaselinePending) {
+        info.shiftBaselinePending = false;
+        info.recordedShiftWeight = info.shiftWeight;
+    } else if (info.shiftWeight < info.recordedShiftWeight) {
+        // The shift totals were reset: the doser counts on from the new total.
+        info.recordedShiftWeight = info.shiftWeight;
+    }
+    double increase = (info.shiftWeight - info.recordedShiftWeight) / std::pow(10.0, decimals);
+    if (increase <= 0)
+        return;
+    info.recordedShiftWeight = info.shiftWeight;
+    if (info.unit == 0)
+        increase /= 1000;
+    else if (info.unit == 2)
+        increase *= 1000;
+    writeWeightHistory(dosers.at(doserIndex)->getDeviceName(), weightText(increase));
 }
 
 void Line::addCommandToQueue(ZELK21Device *device, int code, int param, const QString &data, int pointCount,

@@ -159,6 +159,12 @@ private:
     void sendUserWriteCommand(ZELK21Device *device, int code, int param, double value, int pointCount,
                               bool force);
     bool waitForAnswer();
+    // The doser's weight decimals; `otherwise` for a doser that does not report them.
+    static int weightDecimalsOf(ZELK21Device *doser, int otherwise);
+    // Writes the rise of the doser's shift weight since the last row to the weight
+    // history, after taking a new baseline where one is due.
+    void recordShiftRise(int doserIndex, int decimals);
+    void recordShiftBeforeReset(ZELK21Device *doser);
     void answerArrived();
 
     // Declared first so that it is destroyed last, after every device that uses it.

@@ -539,6 +539,34 @@ private slots:
         QVERIFY(qFuzzyCompare(recordedKilograms(), firstShift + shiftKilograms()));
     }
 
+    // What the doser unloaded since the kernel's last read is recorded before a shift
+    // reset zeroes it. The service dialog holds the kernel meanwhile.
+    void shiftResetRecordsTheLastRise()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
+        QTest::mouseClick(line.widget<QPushButton>("jadriLabel"), Qt::LeftButton);
+        QWidget *service = QApplication::activeModalWidget();
+        QVERIFY(service && service->inherits("zelk21testgui"));
+
+        line.simulator.setValue(Doser, 0x00, 3, raw(1500));
+        {
+            ModalAnswer answer(QStringLiteral("да"));
+            QVERIFY(QMetaObject::invokeMethod(line.window.get(), "resetDoserShiftResults",
+                                              Q_ARG(QString, QStringLiteral("10")), Q_ARG(QString, QStringLiteral("1"))));
+            QVERIFY(answer.answered);
+        }
+        QCOMPARE(taskRowCount(), 0);
+        QVERIFY(QMetaObject::invokeMethod(service, "reject"));
+        QTRY_COMPARE_WITH_TIMEOUT(taskRowCount(), 1, SlowMs);
+        QCOMPARE(column("data.db", "SELECT uploaded_weight FROM Task;"), QStringList{QStringLiteral("1.5")});
+        QTRY_COMPARE_WITH_TIMEOUT(line.simulated(0x00, 3), 0.0, SlowMs);
+        QTest::qWait(300);
+        QCOMPARE(taskRowCount(), 1);
+    }
+
     // A history database that does not open costs its box and the reports, not the
     // kernel.
     void databaseFailureKeepsTheKernel()
