@@ -655,14 +655,8 @@ void Line::hasK730Answer(int code, int param, QString text, int address0, int ad
     answerArrived();
 }
 
-void Line::hasK730NoAnswer(int code, int param, int address0, int address1, int address2, int address3)
+void Line::hasK730NoAnswer()
 {
-    Q_UNUSED(code)
-    Q_UNUSED(param)
-    Q_UNUSED(address0)
-    Q_UNUSED(address1)
-    Q_UNUSED(address2)
-    Q_UNUSED(address3)
     // Not controller data: the record keeps the last real answer.
     answerArrived();
 }

@@ -101,7 +101,8 @@ private slots:
     void hasK730ErrorResetMes(QString text, int address0, int address1, int address2, int address3);
     void hasK730Answer(int code, int param, QString text, int address0, int address1, int address2,
                        int address3);
-    void hasK730NoAnswer(int code, int param, int address0, int address1, int address2, int address3);
+    // A request the doser left unanswered: ends the wait for it, stores nothing.
+    void hasK730NoAnswer();
     void k730IsWorking(bool working, int address0, int address1, int address2, int address3);
 
     // The kernel pass and its steps.
