@@ -2,6 +2,9 @@
 # Builds the project and runs every benchmark; each prints its own figures.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+tools/install-deps.sh
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target bench_link bench_panel
 export QT_QPA_PLATFORM=offscreen

@@ -26,7 +26,8 @@ if command -v clang++ >/dev/null; then
     [[ -f "$target" && -x "$target" ]] || continue
     name=$(basename "$target")
     mkdir -p "build-fuzz/corpus/$name"
-    "$target" -max_total_time=30 -print_final_stats=0 "build-fuzz/corpus/$name" \
+    # New inputs go to the build folder; the kept seeds start every run from valid frames.
+    "$target" -max_total_time=30 -print_final_stats=0 "build-fuzz/corpus/$name" "fuzz/corpus/$name" \
       >"build-fuzz/$name.log" 2>&1 &
     pids+=($!)
   done
