@@ -2,12 +2,14 @@
 
 #include "comboboxembedded.h"
 #include "k730commandtable.h"
+#include "pushbuttonembedded.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 
 namespace {
@@ -153,8 +155,12 @@ void K730::initCommands()
             command->readOnFullUpdate = false;
         // Unique: a rebuilt table must not make an entry write twice.
         if (row.widget) {
-            connect(widget(row.widget), SIGNAL(commandEntered(const Command *, QString)), this,
-                    SLOT(setDeviceData(const Command *, QString)), Qt::UniqueConnection);
+            QWidget *bound = widget(row.widget);
+            const char *const slot = qobject_cast<PushButtonEmbedded *>(bound)
+                                         ? SLOT(pressPanelButton(const Command *, QString))
+                                         : SLOT(writePanelEntry(const Command *, QString));
+            connect(bound, SIGNAL(commandEntered(const Command *, QString)), this, slot,
+                    Qt::UniqueConnection);
         }
     }
     // Written weights carry the weight decimals from the start, not only after a report.
@@ -312,6 +318,45 @@ void K730::applyAccessLevel(int level)
     if (!allowed && ui.tabWidget->currentIndex() != MainPage
         && ui.tabWidget->currentIndex() != ServicePage)
         ui.tabWidget->setCurrentIndex(mainPageIndex);
+}
+
+// ---- Entries and command buttons ----
+
+void K730::writePanelEntry(const Command *command, QString value)
+{
+    // The device refuses what its command cannot carry with a diagnostics line only:
+    // the operator at the panel must see that the value was not written.
+    const Command *own = command ? commands.value(command->getCommandKey()) : nullptr;
+    QString refusal;
+    if (own && own->enabled) {
+        bool isNumber = false;
+        value.trimmed().toDouble(&isNumber);
+        if (!isNumber)
+            refusal = tr("Значение не записано: введите число.");
+        else if (!writeRefusal(own->code, own->param, value).isEmpty())
+            refusal = tr("Значение не записано: вне допустимого диапазона.");
+    }
+    setDeviceData(command, value);
+    if (!refusal.isEmpty())
+        showRefusal(refusal);
+}
+
+void K730::pressPanelButton(const Command *command, QString value)
+{
+    // Zero, reference and tare carry no value: the release is the command, not an
+    // empty entry.
+    setDeviceData(command, value.isEmpty() ? QStringLiteral("0") : value);
+}
+
+void K730::showRefusal(const QString &text)
+{
+    QMessageBox box(this);
+    box.setTextFormat(Qt::RichText);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("сообщение"));
+    box.addButton(QStringLiteral("Ok"), QMessageBox::YesRole);
+    box.setText(text);
+    box.exec();
 }
 
 // ---- Manual controls ----

@@ -17,9 +17,10 @@ class QLabel;
 // ten-page panel. It knows the controller's 70 commands, its error and state texts and
 // what its replies mean for the panel (working state, load receptor, software version,
 // weight decimals and unit, the parts that depend on the output functions and the
-// dosing algorithm); it runs the manual controls and the hold-to-run hopper unload,
-// mirrors page changes on every other doser panel and gates its configuration pages by
-// the applied access level. GUI thread only.
+// dosing algorithm); it writes the panel's entries (refusing with a box what a command
+// cannot carry) and command buttons, runs the manual controls and the hold-to-run
+// hopper unload, mirrors page changes on every other doser panel and gates its
+// configuration pages by the applied access level. GUI thread only.
 class K730 : public ZELK21Device
 {
     Q_OBJECT
@@ -71,6 +72,12 @@ private slots:
     void showK730RoughDownloadConfiguration();
     void showK730TechOperationConfiguration();
     void changeK730Name(const QString &name);
+    // An operator's entry on the panel (a field, a list): written when the command can
+    // carry it, else refused with a box the operator sees and nothing sent.
+    void writePanelEntry(const Command *command, QString value);
+    // A command button's release: a button that carries no value sends its command
+    // with the value 0.
+    void pressPanelButton(const Command *command, QString value);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -90,6 +97,8 @@ private:
     bool accessAllowsConfiguration() const;
     // Writes the manual command `code` with the value through the device's own command.
     void sendManualCommand(quint8 code, int value);
+    // The same kind of box as the main window's refusals.
+    void showRefusal(const QString &text);
 
     void showWorkingState(quint8 status);
     void applyOutputFunction(bool triac4, int value);

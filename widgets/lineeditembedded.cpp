@@ -1,8 +1,6 @@
 #include "lineeditembedded.h"
 
-#include <QMessageBox>
 #include <QRegularExpression>
-#include <QtMath>
 
 namespace {
 
@@ -16,15 +14,6 @@ Keyboard *sharedKeyboard(Keyboard::Type type)
         return numeric;
     static Keyboard *const fullsize = Keyboard::createKeyboard(Keyboard::FullsizeKeyboard, nullptr);
     return fullsize;
-}
-
-// Every command value is a number (fixed point or a raw integer): an empty or other
-// entry must be refused, not encoded as 0 by the device.
-bool isNumber(const QString &value)
-{
-    bool ok = false;
-    const double number = QLocale::c().toDouble(value, &ok);
-    return ok && qIsFinite(number);
 }
 
 } // namespace
@@ -71,12 +60,9 @@ void LineEditEmbedded::mouseReleaseEvent(QMouseEvent *)
 void LineEditEmbedded::enterText(QString text)
 {
     if (sendsCommands()) {
+        // Only a receiver that codes the value for a command knows whether the text
+        // fits it; a free-text field (a name, a hexadecimal byte) must get every text.
         const QString value = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
-        if (!isNumber(value)) {
-            QMessageBox::warning(this, QStringLiteral(" "),
-                                 QStringLiteral("Значение не записано: введите число."));
-            return;
-        }
         emit commandEntered(boundCommand(), value);
         emit commandEntered(boundCommand(), value, address0(), address1(), address2(),
                             address3());

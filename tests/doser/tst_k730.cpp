@@ -7,8 +7,11 @@
 #include "k730.h"
 #include "k730simulator.h"
 #include "lineeditembedded.h"
+#include "widgets/modalanswer.h"
+#include "pushbuttonembedded.h"
 #include "serialport.h"
 #include "simulatedport.h"
+#include "stderrcapture.h"
 #include "testprefix.h"
 
 #include <QAbstractButton>
@@ -105,10 +108,14 @@ private slots:
     void write_weightUsesReportedDecimals_data();
     void write_weightUsesReportedDecimals();
     void decimals_retypeTheWeightCommandsOnly();
+    void entry_refusalShownNothingSent_data();
+    void entry_refusalShownNothingSent();
     void noAnswer_changesNothing_data();
     void noAnswer_changesNothing();
     void manualButton_writesItsCommand_data();
     void manualButton_writesItsCommand();
+    void calibrationButton_releaseWritesZero_data();
+    void calibrationButton_releaseWritesZero();
     void hopper_heldSendsRepeatedlyReleaseStops();
     void hopper_shortPressSendsOnlyRelease();
     void hopper_needingCheckSendsNothing();
@@ -464,6 +471,64 @@ void TestK730::decimals_retypeTheWeightCommandsOnly()
     QCOMPARE(doser->weightDecimals(), 2);
 }
 
+void TestK730::entry_refusalShownNothingSent_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // the box's text; empty when written
+
+    const QString range = QStringLiteral("Значение не записано: вне допустимого диапазона.");
+    const QString number = QStringLiteral("Значение не записано: введите число.");
+    // 9000 kg with 3 decimals is 9,000,000, beyond the 24-bit mantissa.
+    QTest::newRow("dose weight too large") << QStringLiteral("command2000") << QStringLiteral("9000") << range;
+    QTest::newRow("dose weight too small") << QStringLiteral("command2000") << QStringLiteral("-9000") << range;
+    QTest::newRow("unload time too long") << QStringLiteral("command5000") << QStringLiteral("90000") << range;
+    QTest::newRow("empty") << QStringLiteral("command2000") << QString() << number;
+    QTest::newRow("point alone") << QStringLiteral("command2000") << QStringLiteral(".") << number;
+    QTest::newRow("letters") << QStringLiteral("command5000") << QStringLiteral("abc") << number;
+    QTest::newRow("in range") << QStringLiteral("command2000") << QStringLiteral("8000") << QString();
+}
+
+// An entry the controller's command cannot carry is refused where the operator sees
+// it, with the main window's kind of box; the write never leaves and the field keeps
+// the controller's value.
+void TestK730::entry_refusalShownNothingSent()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    com1->simulator().setValue(1, 0x20, 0, fixedPoint(12500, 3));
+    com1->simulator().setValue(1, 0x50, 0, fixedPoint(150, 2));
+    QVERIFY(exchange(0x20));
+    QVERIFY(exchange(0x50));
+    auto *edit = child<LineEditEmbedded>(field);
+    const QString before = edit->text();
+    QVERIFY(!before.isEmpty());
+    com1->simulator().clearFrames();
+
+    QSignalSpy requests(doser, &ZELK21Device::requestSignal);
+    QSignalSpy handled(doser, &ZELK21Device::answerHandled);
+    StderrCapture diagnostics;
+    ModalAnswer box(QStringLiteral("Ok"));
+    edit->enterText(typed);
+    const QString written = diagnostics.text();
+    QCOMPARE(box.answered, !refusal.isEmpty());
+    QCOMPARE(box.boxText, refusal);
+    if (refusal.isEmpty()) {
+        QVERIFY(handled.wait(3000));
+        QCOMPARE(writes(), QStringList{QStringLiteral("write 20/0 8000000:3")});
+        return;
+    }
+    QCOMPARE(requests.size(), 0);
+    QCOMPARE(edit->text(), before);
+    // The device's own diagnostics line is kept.
+    QVERIFY2(written.contains(QStringLiteral("не записано")), qPrintable(written));
+    // A read after it finds nothing written before it, and the controller's value.
+    QVERIFY(exchange(edit->commandCode()));
+    QVERIFY(writes().isEmpty());
+    QCOMPARE(edit->text(), before);
+}
+
 void TestK730::noAnswer_changesNothing_data()
 {
     QTest::addColumn<int>("code");
@@ -530,6 +595,32 @@ void TestK730::manualButton_writesItsCommand()
     QFETCH(QString, written);
     QSignalSpy handled(doser, &ZELK21Device::answerHandled);
     child<QAbstractButton>(button)->click();
+    QVERIFY(handled.wait(3000));
+    QCOMPARE(writes(), QStringList{written});
+}
+
+void TestK730::calibrationButton_releaseWritesZero_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("zero") << QStringLiteral("command4900") << QStringLiteral("write 49/0 0:0");
+    QTest::newRow("reference") << QStringLiteral("command4A00") << QStringLiteral("write 4a/0 0:0");
+    QTest::newRow("tare") << QStringLiteral("command2F00") << QStringLiteral("write 2f/0 0:0");
+}
+
+// The calibration buttons carry no value of their own: a release is the command.
+void TestK730::calibrationButton_releaseWritesZero()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, written);
+    doser->applyAccessLevelIfEnabled(0);
+    child<QAbstractButton>(QStringLiteral("k730Calibration"))->click();
+    auto *release = child<PushButtonEmbedded>(button);
+    QVERIFY(release->commandData().isEmpty());
+    QCOMPARE(release->parentWidget(), child<QTabWidget>(QStringLiteral("tabWidget"))->currentWidget());
+
+    QSignalSpy handled(doser, &ZELK21Device::answerHandled);
+    QTest::mouseClick(release, Qt::LeftButton);
     QVERIFY(handled.wait(3000));
     QCOMPARE(writes(), QStringList{written});
 }

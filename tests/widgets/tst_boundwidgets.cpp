@@ -15,8 +15,8 @@ class BoundWidgetsTest : public QObject
 private slots:
     void numericEntryGivesCommandAndText();
     void entryWithoutProtocolGivesTextOnly();
-    void commandFieldRefusesNonNumbers_data();
-    void commandFieldRefusesNonNumbers();
+    void acceptedTextReachesItsReceivers_data();
+    void acceptedTextReachesItsReceivers();
     void closedFieldTakesNothing_data();
     void closedFieldTakesNothing();
     void displayFieldsOpenNoKeyboard_data();
@@ -151,31 +151,76 @@ void BoundWidgetsTest::entryWithoutProtocolGivesTextOnly()
     QCOMPARE(*log, (QStringList{QStringLiteral("edited []"), QStringLiteral("text [] role 5 doser 1")}));
 }
 
-void BoundWidgetsTest::commandFieldRefusesNonNumbers_data()
+void BoundWidgetsTest::acceptedTextReachesItsReceivers_data()
 {
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("keyboardType");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("blanks") << QStringLiteral("  ");
-    QTest::newRow("point alone") << QStringLiteral(".");
-    QTest::newRow("letters") << QStringLiteral("abc");
-    QTest::newRow("number and letters") << QStringLiteral("12kg");
-    QTest::newRow("comma") << QStringLiteral("1,5");
+    QTest::addColumn<QStringList>("emitted");
+
+    const int command = int(Command_Types::ZELK_2_PROTOCOL);
+    const int none = int(Command_Types::NONE_PROTOCOL);
+    const int numeric = int(Keyboard::NumericKeyboard);
+    const int fullsize = int(Keyboard::FullsizeKeyboard);
+    // The command signals carry the text without blanks, the others unchanged.
+    const auto everything = [](const QString &value, const QString &text) {
+        return QStringList{QStringLiteral("command 3a01 ") + value,
+                           QStringLiteral("command 3a01 %1 at 1.0.7.0").arg(value),
+                           QStringLiteral("edited [%1]").arg(text),
+                           QStringLiteral("text [%1] role 5 doser 1").arg(text)};
+    };
+    const auto textOnly = [](const QString &text) {
+        return QStringList{QStringLiteral("edited [%1]").arg(text),
+                           QStringLiteral("text [%1] role 5 doser 1").arg(text)};
+    };
+
+    QTest::newRow("number, numeric") << command << numeric << QStringLiteral("12.5")
+                                     << everything(QStringLiteral("12.5"), QStringLiteral("12.5"));
+    QTest::newRow("recipe name") << command << fullsize << QStringLiteral("мука")
+                                 << everything(QStringLiteral("мука"), QStringLiteral("мука"));
+    QTest::newRow("hexadecimal byte") << command << fullsize << QStringLiteral("1F")
+                                      << everything(QStringLiteral("1F"), QStringLiteral("1F"));
+    QTest::newRow("words with a blank") << command << fullsize << QStringLiteral("мука в/с")
+                                        << everything(QStringLiteral("мукав/с"), QStringLiteral("мука в/с"));
+    QTest::newRow("number and unit") << command << fullsize << QStringLiteral("12kg")
+                                     << everything(QStringLiteral("12kg"), QStringLiteral("12kg"));
+    QTest::newRow("comma") << command << fullsize << QStringLiteral("1,5")
+                           << everything(QStringLiteral("1,5"), QStringLiteral("1,5"));
+    QTest::newRow("empty, numeric") << command << numeric << QString() << everything(QString(), QString());
+    QTest::newRow("point alone") << command << numeric << QStringLiteral(".")
+                                 << everything(QStringLiteral("."), QStringLiteral("."));
+    QTest::newRow("blanks") << command << numeric << QStringLiteral("  ")
+                            << everything(QString(), QStringLiteral("  "));
+    QTest::newRow("no protocol, name") << none << fullsize << QStringLiteral("мука")
+                                       << textOnly(QStringLiteral("мука"));
+    QTest::newRow("no protocol, number") << none << numeric << QStringLiteral("7") << textOnly(QStringLiteral("7"));
 }
 
-// A command value that is not a number would be written to the controller as 0.
-void BoundWidgetsTest::commandFieldRefusesNonNumbers()
+// The field judges no text: whether a value fits a command is known only where it is
+// coded for that command (the device, the main window), and a free-text field of the
+// recipe and service dialogs must get every text. No box, whatever was typed.
+void BoundWidgetsTest::acceptedTextReachesItsReceivers()
 {
+    QFETCH(int, protocol);
+    QFETCH(int, keyboardType);
     QFETCH(QString, typed);
+    QFETCH(QStringList, emitted);
     Form form;
+    QVERIFY(form.edit->setProperty("Protocol", protocol));
+    QVERIFY(form.edit->setProperty("KeyboardType", keyboardType));
     QStringList *log = recordLineEdit(form.edit);
+
     QTest::mouseClick(form.edit, Qt::LeftButton);
-    editLine(form.edit->keyboard())->setText(typed);
-    ModalAnswer warning(QStringLiteral("OK"));
-    accept(form.edit->keyboard());
-    QVERIFY(warning.answered);
-    QCOMPARE(warning.boxText, QStringLiteral("Значение не записано: введите число."));
-    QVERIFY(log->isEmpty());
-    QVERIFY(form.edit->keyboard()->isHidden());
+    Keyboard *keyboard = form.edit->keyboard();
+    QVERIFY(keyboard->isVisible());
+    QCOMPARE(keyboard->keyboardType(), Keyboard::Type(keyboardType));
+    editLine(keyboard)->setText(typed);
+    ModalAnswer box(QStringLiteral("OK"));
+    accept(keyboard);
+    QVERIFY2(!box.answered, qPrintable(box.boxText));
+    QCOMPARE(*log, emitted);
+    QVERIFY(keyboard->isHidden());
+    QCOMPARE(form.edit->text(), QStringLiteral("10.5"));
 }
 
 void BoundWidgetsTest::closedFieldTakesNothing_data()
