@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the panel and runs every test: a plain build, then one under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then each fuzz target for a short while.
+# Builds the panel and runs every test: a plain build with a smoke run of ./run.sh, then
+# one under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
+# short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,10 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The start command as a new user runs it, ended after a few seconds: fails unless the
+# panel kept running and polled the simulated doser.
+LINE_SMOKE_SECONDS=5 ./run.sh
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLINE_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"

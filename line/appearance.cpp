@@ -6,16 +6,23 @@
 #include <QStyleFactory>
 
 namespace {
-// The form's captions are sized for a Windows interface font; this family has the same
-// widths, where the usual Linux default is wide enough to clip them.
-const QString PanelFontFamily = QStringLiteral("Liberation Sans");
+// The form's captions are sized for a narrow Windows interface font: at 20 points
+// "производительность," has 271 pixels. The first family fits every caption with room
+// before its unit; the second, Arial's metric twin, clips four of them by a few pixels,
+// and the usual Linux default clips many. The first one installed is taken.
+const QStringList PanelFontFamilies = {QStringLiteral("PT Sans"), QStringLiteral("Liberation Sans")};
 } // namespace
 
 void setUpPanelAppearance()
 {
     QFont font = QApplication::font();
-    if (QFontDatabase().families().contains(PanelFontFamily))
-        font.setFamily(PanelFontFamily);
+    const QStringList installed = QFontDatabase().families();
+    for (const QString &family : PanelFontFamilies) {
+        if (installed.contains(family)) {
+            font.setFamily(family);
+            break;
+        }
+    }
     font.setPointSize(14);
     QApplication::setFont(font);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Plastique")));

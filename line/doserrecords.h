@@ -23,7 +23,8 @@ struct DoserInfo
 {
     int address = 0;
     bool inUse = false;
-    bool working = false;
+    bool working = false; // the working bit of the doser's last reply
+    bool silent = false;  // the no-answer limit was reached and no reply came since
     bool inError = false; // an error reported and not yet reset
     int lastErrorNumber = 0;
     bool shiftBaselinePending = false; // take the shift weight as the new baseline

@@ -311,6 +311,7 @@ void Line::initDosers()
         // A request left unanswered ends the wait for it without a value.
         connect(doser, &ZELK21Device::hasGotNoAnswer, this, &Line::hasK730NoAnswer);
         connect(doser, &ZELK21Device::isWorkingMes, this, &Line::k730IsWorking);
+        connect(doser, &ZELK21Device::hasConnectionErrorMes, this, &Line::hasK730ConnectionErrorMes);
 
         // Sent on every pass: the current weight and the weight unloaded in the shift.
         for (const auto &[code, param] : {std::pair{0x00, 0}, {0x00, 3}})
@@ -668,6 +669,14 @@ void Line::k730IsWorking(bool working, int address0, int address1, int address2,
         doserInfo[index].working = working;
 }
 
+void Line::hasK730ConnectionErrorMes(QString text, int address0, int address1, int address2, int address3)
+{
+    Q_UNUSED(text)
+    const int index = doserIndexOf(address0, address1, address2, address3);
+    if (index >= 0)
+        doserInfo[index].silent = true;
+}
+
 void Line::hasK730ErrorMes(qint32 error, QString text, int address0, int address1, int address2, int address3)
 {
     const int index = doserIndexOf(address0, address1, address2, address3);
@@ -719,6 +728,7 @@ void Line::hasK730ConnectionOkMes(QString text, int address0, int address1, int 
     const int index = doserIndexOf(address0, address1, address2, address3);
     if (index < 0)
         return;
+    doserInfo[index].silent = false; // comes with every real reply
     ZELK21Device *doser = dosers.at(index);
     if (!doser->needToBeChecked)
         return;
@@ -745,8 +755,15 @@ void Line::clearAllSystemInformation()
     }
 }
 
+bool Line::workingNow(const DoserInfo &info)
+{
+    return info.working && !info.silent;
+}
+
 bool Line::editableNow(const DoserInfo &info)
 {
+    // By the last real reply: a doser that went silent while working may still work,
+    // and a setting entered now would reach it when it answers again.
     return UserSimple::GetAccessLevel() <= AccessLevel::ACCESS_TECHNOLOGIST || !info.working;
 }
 
@@ -785,7 +802,7 @@ void Line::showDosersInfo(int doser_index, int doser_id, int data_points_count)
         if (!isOf(label, doser_id))
             continue;
         switch (roleOf(label)) {
-        case Role::WorkIndicator: label->setVisible(info.working); break;
+        case Role::WorkIndicator: label->setVisible(workingNow(info)); break;
         case Role::Unit: label->setText(unit); break;
         case Role::WorkAlgorithm: label->setText(algorithm); break;
         default: break;

@@ -104,6 +104,8 @@ private slots:
     // A request the doser left unanswered: ends the wait for it, stores nothing.
     void hasK730NoAnswer();
     void k730IsWorking(bool working, int address0, int address1, int address2, int address3);
+    // The doser's no-answer limit was reached: it counts as silent until its next reply.
+    void hasK730ConnectionErrorMes(QString text, int address0, int address1, int address2, int address3);
 
     // The kernel pass and its steps.
     void processUserWriteCommands();
@@ -147,6 +149,9 @@ private:
     // Whether the doser's settings may change now: always for levels 0 to 2, else only
     // while the doser does not work. And whether the entry field of `role` takes an entry.
     static bool editableNow(const DoserInfo &info);
+    // Whether the doser is shown working: a silent doser is not; its first reply brings
+    // its working bit back.
+    static bool workingNow(const DoserInfo &info);
     static bool entryEnabled(int role, const DoserInfo &info);
     // True when the operator's entry can be written with the doser's command; else tells
     // the operator why and queues nothing.

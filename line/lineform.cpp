@@ -298,6 +298,7 @@ void LineForm::setupUi(QWidget *window)
     gridLayout->setContentsMargins(0, 0, 0, 0);
     accessLevel = new UserSimple(layoutWidget);
     accessLevel->setObjectName(QStringLiteral("accessLevel"));
+    accessLevel->setFocusPolicy(Qt::NoFocus); // a touch panel: no button takes the keyboard focus
     accessLevel->setIcon(QIcon(QStringLiteral(":/images/user.png")));
     accessLevel->setIconSize(QSize(32, 32));
     accessLevel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -3,7 +3,7 @@
 # Shared by test.sh and run.sh.
 set -euo pipefail
 
-packages=(cmake g++ make qtbase5-dev qt5-style-plugins libsqlite3-dev clang libclang-rt-14-dev xvfb xauth fonts-liberation2)
+packages=(cmake g++ make qtbase5-dev qt5-style-plugins libsqlite3-dev clang libclang-rt-14-dev xvfb xauth fonts-paratype fonts-liberation2)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

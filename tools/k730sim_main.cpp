@@ -1,5 +1,6 @@
 // k730-sim: plays K730 dosers, with their dosing cycle, on a pseudo-terminal until it is
-// told to stop.
+// told to stop. Prints the line's path once the port entry is in place, and on its way
+// out the number of requests it received.
 #include "k730simulator.h"
 
 #include <QCommandLineParser>
@@ -91,8 +92,11 @@ int main(int argc, char *argv[])
     QSocketNotifier stopNotifier(stopPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
-    QTextStream(stdout) << simulator.line().slavePath() << Qt::endl;
+    QTextStream out(stdout);
+    out << simulator.line().slavePath() << Qt::endl;
     const int result = app.exec();
     simulator.stop();
+    // The last line tells a script whether anything talked to the simulated dosers.
+    out << "requests received: " << simulator.requestCount() << Qt::endl;
     return result;
 }

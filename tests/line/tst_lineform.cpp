@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include "appearance.h"
 #include "comboboxembedded.h"
 #include "lineeditembedded.h"
 #include "pushbuttonembedded.h"
@@ -7,14 +8,17 @@
 #include "testprefix.h"
 #include "usersimple.h"
 
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QtTest>
 
 // The main window's form: every doser widget by its role, the page buttons, the
-// entries and the pictures, on real widgets offscreen.
+// entries and the pictures, on real widgets offscreen, with the program's own fonts.
 class TestLineForm : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(prefix.isValid());
+        setUpPanelAppearance();
         window = new Line;
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -117,6 +122,66 @@ private slots:
         QVERIFY(widget->inherits(className.toLatin1().constData()));
         QCOMPARE(pageOf(widget), page);
         QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+    }
+
+    // A touch panel without a keyboard: no button, entry, list or view of the form takes
+    // the keyboard focus, the access level button included.
+    void noKeyboardFocus()
+    {
+        const QRegularExpression formName(QStringLiteral("^(?!qt_)\\w+$"));
+        int checked = 0;
+        for (QWidget *widget : window->findChildren<QWidget *>(formName)) {
+            if (!qobject_cast<QPushButton *>(widget) && !qobject_cast<QLineEdit *>(widget) &&
+                !qobject_cast<QComboBox *>(widget) && !qobject_cast<QTextBrowser *>(widget))
+                continue;
+            QVERIFY2(widget->focusPolicy() == Qt::NoFocus, qPrintable(widget->objectName()));
+            ++checked;
+        }
+        QCOMPARE(checked, 29); // 14 buttons (two on the top bar), 11 entries, 2 lists, 2 views
+    }
+
+    // Every caption and unit shows its last character: with the panel's font, each text a
+    // label of the form shows, the unit labels' every unit included, fits the label's width.
+    void captionsFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QRegularExpression formName(QStringLiteral("^(?!qt_)\\w+$"));
+        for (QLabel *label : window->findChildren<QLabel *>(formName)) {
+            QStringList texts{label->text()};
+            if (label->accessibleName().toInt() == 2) {
+                for (int unit = 0; unit < 3; ++unit)
+                    texts << Line::unitsText(unit);
+            } else if (label->accessibleName().toInt() == 23) {
+                for (int algorithm = 0; algorithm < 4; ++algorithm)
+                    texts << Line::workAlgorithmText(algorithm);
+            }
+            for (const QString &text : qAsConst(texts)) {
+                if (!text.isEmpty())
+                    QTest::addRow("%s: %s", qPrintable(label->objectName()), qPrintable(text))
+                        << label->objectName() << text;
+            }
+        }
+    }
+    void captionsFit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        auto *label = window->findChild<QLabel *>(name);
+        QVERIFY(label);
+        QVERIFY(!label->wordWrap());
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        // Where the label sets the text, and how far the ink of its last glyph reaches.
+        const QRect set = metrics.boundingRect(room, int(label->alignment()), text);
+        const QRect ink = metrics.boundingRect(text).translated(set.left(), 0);
+        const QString widths = QStringLiteral("%1 px of text, %2 px of ink in %3 px (%4)")
+                                   .arg(set.width())
+                                   .arg(ink.width())
+                                   .arg(room.width())
+                                   .arg(label->font().family());
+        QVERIFY2(set.left() >= room.left() && set.right() <= room.right(), qPrintable(widths));
+        QVERIFY2(ink.right() <= room.right(), qPrintable(widths));
     }
 
     // Exactly the widgets of the role table carry a role: 31 of them, role 2 on seven.

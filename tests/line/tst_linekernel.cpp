@@ -497,6 +497,45 @@ private slots:
         QCOMPARE(shiftWeight->text(), QStringLiteral("4.250"));
     }
 
+    // A working doser that goes silent is shown as not working once the connection is
+    // lost: its working indicator goes out beside the error indicator, while the fields
+    // keep their last real values and the settings stay closed to the operator, as the
+    // doser may still work. Its first answer shows it working again.
+    void silentDoserNotShownWorking()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        auto *working = line.widget<QLabel>("work_1");
+        auto *error = line.widget<QLabel>("error_1");
+        auto *doseWeight = line.widget<LineEditEmbedded>("doseWeightLineEdit");
+        line.press("startWork_1");
+        QTRY_VERIFY_WITH_TIMEOUT(working->isVisible(), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!doseWeight->isEnabled(), SlowMs);
+
+        line.simulator.setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(QStringLiteral("дозатор 1: Нет связи")), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!working->isVisible(), SlowMs);
+        QVERIFY(error->isVisible());
+        const auto fieldTexts = [&line] {
+            QStringList texts;
+            for (const LineEditEmbedded *edit : line.window->findChildren<LineEditEmbedded *>())
+                texts << edit->objectName() + QLatin1Char('=') + edit->text();
+            return texts;
+        };
+        const QStringList shown = fieldTexts();
+        QVERIFY(shown.contains(QStringLiteral("doseWeightLineEdit=12.500")));
+        QTest::qWait(1000); // more missed answers, more refreshes
+        QCOMPARE(fieldTexts(), shown);
+        QVERIFY(!working->isVisible());
+        QVERIFY(!doseWeight->isEnabled());
+
+        // The doser kept working meanwhile: its first answer says so.
+        line.simulator.setSilent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!line.doser()->needToBeChecked, SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(working->isVisible(), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!error->isVisible(), SlowMs);
+    }
+
     // Every dose unloaded lands in the weight history: the rows add up to the shift
     // total; the shift reset is for levels 0 to 2 and asks first; after it the new
     // total is the baseline, so the rows from then on add up to the new total.
