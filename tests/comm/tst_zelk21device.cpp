@@ -280,6 +280,8 @@ void TestZelk21Device::write_codesByTheTablesDataType_data()
     QTest::newRow("1 decimal") << 0x40 << 0 << QStringLiteral("12.5") << quint32(0x0100007D);
     QTest::newRow("2 decimals, blanks") << 0x41 << 0 << QStringLiteral(" 3.25 ") << quint32(0x02000145);
     QTest::newRow("rounding half away from zero") << 0x41 << 0 << QStringLiteral("-0.005") << quint32(0x02FFFFFF);
+    QTest::newRow("tie rounded as doubles round it") << 0x41 << 0 << QStringLiteral("0.145") << quint32(0x0200000F);
+    QTest::newRow("negative tie") << 0x41 << 0 << QStringLiteral("-2.675") << quint32(0x02FFFEF4);
     QTest::newRow("largest mantissa") << 0x42 << 0 << QStringLiteral("8388607") << quint32(0x007FFFFF);
     QTest::newRow("smallest mantissa") << 0x42 << 0 << QStringLiteral("-8388608") << quint32(0x00800000);
     QTest::newRow("integer truncated") << 0x40 << 1 << QStringLiteral("12.7") << quint32(12);
@@ -328,6 +330,8 @@ void TestZelk21Device::write_refusesEntriesThatDoNotFit_data()
                                         << QStringLiteral("вне диапазона 24-битной мантиссы");
     QTest::newRow("rounds out of range") << 0x42 << 0 << QStringLiteral("8388607.5")
                                          << QStringLiteral("вне диапазона 24-битной мантиссы");
+    QTest::newRow("beyond any 64-bit mantissa") << 0x41 << 0 << QStringLiteral("1e30")
+                                                << QStringLiteral("вне диапазона 24-битной мантиссы");
     QTest::newRow("integer too large") << 0x40 << 1 << QStringLiteral("4294967296")
                                        << QStringLiteral("вне диапазона 32-битного целого");
     QTest::newRow("integer too small") << 0x40 << 1 << QStringLiteral("-2147483649")
