@@ -85,6 +85,11 @@ public:
     void injectFault(Fault fault, int count = 1);
     // While silent, no request is answered.
     void setSilent(bool silent);
+    // While set, every request that would be answered gets garbage instead, as a line at
+    // the wrong speed or with a broken ground delivers it: random noise, then one slot
+    // per expected reply that starts like a reply but never passes its checksum. The
+    // devices still act on the requests.
+    void setGarbageOnly(bool garbage);
     void setRandomFaults(const RandomFaults &faults);
     void setLateReplyMs(int ms);
     void setStreamMs(int ms);
@@ -116,6 +121,8 @@ private:
     void serve();
     void handleFrame(const QByteArray &frame, quint64 firstByteNs);
     QByteArray replyFor(const ZELK21DataPacket &request, quint8 address, quint8 dataControl);
+    // Garbage in place of `replies` 12-byte replies; takes `lock`'s random generator.
+    QByteArray garbageFor(int replies);
     void send(const QByteArray &bytes);
     void sendStream();
     void sleepUntilNs(quint64 ns);
@@ -136,6 +143,7 @@ private:
     std::mt19937 random;
     QList<QByteArray> received;
     bool silent = false;
+    bool garbageOnly = false;
     bool paced = false;
     int lateReplyMs = 300;
     int streamMs = 1500;

@@ -156,6 +156,7 @@ private slots:
     void status_reportRules();
     void status_timePrefix();
     void noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestores();
+    void garbageOnly_isMissedLikeSilence_oneConnectionLossAtTheLimit();
     void noAnswer_eitherFormIsNoControllerData_data();
     void noAnswer_eitherFormIsNoControllerData();
     void fullUpdate_readsEveryEnabledFullUpdateCommand();
@@ -600,6 +601,50 @@ void TestZelk21Device::noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestore
     QVERIFY(!device->hasError);
     QVERIFY(!device->noConnection);
     QCOMPARE(answers.size(), 1);
+}
+
+// Replies that never decode are no controller data either: each request counts as
+// missed, and the limit gives one connection loss while the values stay as they were.
+void TestZelk21Device::garbageOnly_isMissedLikeSilence_oneConnectionLossAtTheLimit()
+{
+    const int limit = 3;
+    device->setNoAnswerLimit(limit);
+    auto *edit = new LineEditEmbedded(device);
+    edit->setCommandCode(0x40);
+    device->collectChildWidgets();
+    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    QVERIFY(exchange(0x40));
+    QCOMPARE(edit->text(), QStringLiteral("12.5"));
+    device->interpreted.clear();
+
+    MessageLog log(device);
+    QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
+    QSignalSpy missed(device, &ZELK21Device::hasGotNoAnswer);
+    com1->simulator().setValue(1, 0x40, 0, {99, 0, 0, 1});
+    com1->simulator().setGarbageOnly(true);
+    for (int i = 1; i < limit; ++i) {
+        QVERIFY2(exchange(0x40), "a request answered only with garbage ends all the same");
+        QVERIFY2(log.lines.isEmpty(), qPrintable(log.lines.join(u' ')));
+    }
+    QVERIFY(exchange(0x40));
+    QCOMPARE(log.take(), texts({"lost:Нет связи", "error:0:Нет связи"}));
+    QVERIFY(device->noConnection);
+    QVERIFY(device->needToBeChecked);
+    // Garbage goes on: the error is not announced again.
+    for (int i = 0; i < limit; ++i)
+        QVERIFY(exchange(0x40));
+    QVERIFY(!log.lines.contains(QStringLiteral("error:0:Нет связи")));
+
+    QCOMPARE(missed.size(), 2 * limit);
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(device->interpreted.isEmpty());
+    QCOMPARE(edit->text(), QStringLiteral("12.5"));
+    QCOMPARE(device->command(0x40, 0)->currentValue, 12.5);
+
+    com1->simulator().setGarbageOnly(false);
+    QVERIFY(exchange(0x40));
+    QVERIFY(!device->noConnection);
+    QCOMPARE(edit->text(), QStringLiteral("9.9"));
 }
 
 void TestZelk21Device::noAnswer_eitherFormIsNoControllerData_data()
