@@ -136,6 +136,7 @@ bool SerialLine::close()
     if (::close(fd) != 0 && errno != EINTR)
         return false;
     fd = -1;
+    hungUp = false;
     return true;
 }
 

@@ -90,9 +90,10 @@ public:
     int read(void *buffer, int count);
     int write(const void *buffer, int count);
 
-    // True once the line hung up under this handle: the device went away (a USB adapter
-    // unplugged) or the far end of a pseudo-terminal closed. No transfer on this handle
-    // works again; only opening the port anew does. May be asked from any thread.
+    // True from the moment the line hung up under this handle until it is closed: the
+    // device went away (a USB adapter unplugged) or the far end of a pseudo-terminal
+    // closed. No transfer on this handle works again; only opening the port anew does.
+    // May be asked from any thread.
     bool isHungUp() const { return hungUp; }
 
 private:

@@ -47,14 +47,37 @@ K730Simulator::~K730Simulator()
 bool K730Simulator::start()
 {
     stop();
-    if (!terminal.open() || pipe2(wakePipe, O_CLOEXEC) != 0)
+    return terminal.open() && startServing();
+}
+
+void K730Simulator::stop()
+{
+    stopServing();
+    terminal.close();
+}
+
+void K730Simulator::hangUp()
+{
+    stopServing();
+    terminal.hangUp();
+}
+
+bool K730Simulator::restartOnNewLine()
+{
+    stopServing();
+    return terminal.reopen() && startServing();
+}
+
+bool K730Simulator::startServing()
+{
+    if (pipe2(wakePipe, O_CLOEXEC) != 0)
         return false;
     running = true;
     worker = std::thread(&K730Simulator::serve, this);
     return true;
 }
 
-void K730Simulator::stop()
+void K730Simulator::stopServing()
 {
     if (worker.joinable()) {
         running = false;
@@ -67,7 +90,6 @@ void K730Simulator::stop()
             ::close(fd);
         fd = -1;
     }
-    terminal.close();
 }
 
 std::array<quint8, 4> K730Simulator::Device::valueOf(quint8 code, quint8 index) const

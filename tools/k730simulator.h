@@ -60,6 +60,13 @@ public:
     // Opens the pseudo-terminal and starts serving it.
     bool start();
     void stop();
+    // Stops serving and hangs the line up as an unplugged adapter does: the panel's end
+    // sees the hang-up, and a port entry linked to the line links to nothing.
+    void hangUp();
+    // Serves a new pseudo-terminal, which a port entry linked before now names: what a
+    // replugged adapter or a simulator restarted under the same port looks like. The
+    // devices keep their values and state.
+    bool restartOnNewLine();
     PseudoTerminal &line() { return terminal; }
 
     // Devices answer at their bus address; a new simulator has device 1.
@@ -118,6 +125,8 @@ private:
     // The device at the address, made as the simulator's model when it is new.
     Device &deviceAt(quint8 address);
 
+    bool startServing();
+    void stopServing();
     void serve();
     void handleFrame(const QByteArray &frame, quint64 firstByteNs);
     QByteArray replyFor(const ZELK21DataPacket &request, quint8 address, quint8 dataControl);

@@ -57,6 +57,7 @@ private slots:
     void busHeldLongerThanLockTimeout();
     void readTimeoutSetsLockTimeoutOfEveryLink();
     void refusedWriteStillFreesBus();
+    void hungUpPort_missedAtOnceUntilTheRelinkedLineAnswers();
     void slaveModeSendsNothing();
     void closedPortRefusesRequest();
     void manyLinksUnderRandomFaults();
@@ -347,6 +348,53 @@ void TestLink::refusedWriteStillFreesBus()
     QCOMPARE(replies.count(), 1);
     QCOMPARE(replies.at(0).at(1).toUInt(), 0u);
     QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+}
+
+void TestLink::hungUpPort_missedAtOnceUntilTheRelinkedLineAnswers()
+{
+    com1->simulator().setValue(1, 0x40, 0, {7, 0, 0, 0});
+    ZELK21Link link(com1->port());
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+    const ZELK21DataPacket read = request(ZELK21DestAddressPacket::Time, 0x40, 0);
+    const auto lastReply = [&replies] { return replies.last().at(0).value<ZELK21DataPacket>(); };
+
+    com1->simulator().hangUp();
+    // The write finds the line gone.
+    QCOMPARE(link.sendCommandPacket(read), qint8(1));
+    settle({&link});
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(lastReply().replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+    QVERIFY(messages.last().at(0).toString().endsWith(QStringLiteral(") Ошибка: послано -1 байт (корректно 18 байт)\n")));
+    QVERIFY(com1->port()->isLost());
+
+    // Lost, and the port is missing: the request is taken and missed at once.
+    QCOMPARE(link.sendCommandPacket(read), qint8(1));
+    settle({&link});
+    QCOMPARE(replies.count(), 2);
+    QCOMPARE(lastReply().replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+    QCOMPARE(link.status(), -11);
+    QVERIFY(messages.last().at(0).toString().endsWith(QStringLiteral(") Ошибка: порт не открыт\n")));
+    QVERIFY(com1->port()->isLost());
+    QVERIFY(!com1->port()->isOpen());
+
+    // A new line under COM1: the requests that keep coming open it again.
+    QVERIFY(com1->simulator().restartOnNewLine());
+    const quint64 before = com1->simulator().requestCount();
+    bool answered = false;
+    for (int tries = 0; tries < 100 && !answered; ++tries) {
+        QCOMPARE(link.sendCommandPacket(read), qint8(1));
+        settle({&link});
+        answered = lastReply().replyFlag == ZELK21DataPacket::DecodedReply;
+        if (!answered)
+            QTest::qWait(100);
+    }
+    QVERIFY(answered);
+    QCOMPARE(lastReply().value(), 7.0);
+    QVERIFY(com1->simulator().requestCount() > before);
+    QVERIFY(com1->port()->isOpen());
+    QVERIFY(!com1->port()->isLost());
+    QCOMPARE(link.status(), 1);
 }
 
 void TestLink::slaveModeSendsNothing()

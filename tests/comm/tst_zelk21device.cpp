@@ -157,6 +157,7 @@ private slots:
     void status_timePrefix();
     void noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestores();
     void garbageOnly_isMissedLikeSilence_oneConnectionLossAtTheLimit();
+    void hangUp_connectionLossThenPollingResumesOnTheRelinkedLine();
     void noAnswer_eitherFormIsNoControllerData_data();
     void noAnswer_eitherFormIsNoControllerData();
     void fullUpdate_readsEveryEnabledFullUpdateCommand();
@@ -645,6 +646,40 @@ void TestZelk21Device::garbageOnly_isMissedLikeSilence_oneConnectionLossAtTheLim
     QVERIFY(exchange(0x40));
     QVERIFY(!device->noConnection);
     QCOMPARE(edit->text(), QStringLiteral("9.9"));
+}
+
+// The port's line hangs up under a polling device (an adapter unplugged, or the
+// controller's end restarted on a new line under the same COM port): the device shows
+// the lost connection as for a silent controller, and its own polling carries on to
+// the new line without anyone opening the port.
+void TestZelk21Device::hangUp_connectionLossThenPollingResumesOnTheRelinkedLine()
+{
+    device->setNoAnswerLimit(2);
+    device->addPermanentDataCommand(device->command(0x40, 0));
+    device->addCheckStateCommand(device->command(0x40, 0));
+    auto *edit = new LineEditEmbedded(device);
+    edit->setCommandCode(0x40);
+    device->collectChildWidgets();
+    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    MessageLog log(device);
+    device->show(); // its timers poll while it is visible
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("12.5"), 5000);
+
+    com1->simulator().hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines.contains(QStringLiteral("error:0:Нет связи")), 10000);
+    QVERIFY(log.lines.contains(QStringLiteral("lost:Нет связи")));
+    QVERIFY(com1->port()->isLost());
+    QCOMPARE(edit->text(), QStringLiteral("12.5"));
+    log.lines.clear();
+
+    com1->simulator().setValue(1, 0x40, 0, {99, 0, 0, 1});
+    const quint64 before = com1->simulator().requestCount();
+    QVERIFY(com1->simulator().restartOnNewLine());
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("9.9"), 10000);
+    QVERIFY(com1->simulator().requestCount() > before);
+    QVERIFY(log.lines.contains(QStringLiteral("ok:Связь установлена")));
+    QVERIFY(com1->port()->isOpen());
+    device->hide();
 }
 
 void TestZelk21Device::noAnswer_eitherFormIsNoControllerData_data()
