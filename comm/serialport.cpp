@@ -1,5 +1,6 @@
 #include "serialport.h"
 
+#include "clock.h"
 #include "diagnostics.h"
 
 #include <QCoreApplication>
@@ -39,17 +40,52 @@ bool SerialPort::open(const QString &name)
 {
     if (!close())
         return false;
+    return openLine(name, SettleMs);
+}
+
+bool SerialPort::openLine(const QString &name, int settleMs)
+{
     opened = false;
     portName.clear();
     if (!handle.open(name))
         return false;
     if (!configure()) {
-        waitWithEvents(SettleMs);
+        waitWithEvents(settleMs);
         handle.close();
         return false;
     }
     opened = true;
     portName = name;
+    return true;
+}
+
+bool SerialPort::reopenIfDue()
+{
+    if (!isLost())
+        return false;
+    const quint32 now = platform::msClock();
+    if (tried && now - lastTryMs < quint32(ReopenIntervalMs))
+        return false;
+    tried = true;
+    lastTryMs = now;
+    if (!lost) {
+        // The dead handle goes first, without putting settings back on a line that is
+        // gone: an adapter plugged back may return under the same device node, which
+        // the old handle's exclusive lock would keep shut.
+        lostName = portName;
+        lost = true;
+        writeDiagnostic(QStringLiteral("SerialPort %1: линия оборвана, порт будет открыт заново\n").arg(lostName));
+        handle.close();
+        opened = false;
+        portName.clear();
+    }
+    // No settle pause: the caller holds the bus and must not process events meanwhile.
+    if (!openLine(lostName, 0))
+        return false;
+    lost = false;
+    tried = false;
+    lostName.clear();
+    writeDiagnostic(QStringLiteral("SerialPort %1 открыт заново\n").arg(portName));
     return true;
 }
 
@@ -83,6 +119,10 @@ bool SerialPort::configure()
 bool SerialPort::close()
 {
     using namespace platform;
+    // A port closed on purpose is no longer waited for.
+    lost = false;
+    tried = false;
+    lostName.clear();
     if (!opened)
         return true;
     handle.applySettings(savedDcb);

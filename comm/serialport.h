@@ -5,10 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // One COM port for the bus: binary 8N1, no flow control, DTR held off, RTS raised by
 // the driver only while sending. Keeps the settings it found and puts them back when
 // it closes. Opened, closed and configured in the GUI thread; read, written and purged
 // by link threads, which keep one transaction on the port at a time. No lock of its own.
+//
+// A port whose line hangs up (an adapter unplugged and plugged back, a simulator
+// restarted on a new pseudo-terminal linked under the same name) is lost: no transfer
+// on its old handle works again. `reopenIfDue` opens it again by its name, with the
+// settings in force, whenever it is called and the last try is ReopenIntervalMs old:
+//
+//   open --hang-up--> lost, old handle --try--> lost, closed --try--> ... --> open
+//                                        \--try succeeds--------------------^
 class SerialPort
 {
 public:
@@ -39,13 +49,27 @@ public:
 
     QString name() const { return portName; }
     bool isOpen() const { return opened; }
+    // The line went away under the open port; true until the port is open on a working
+    // line again or closed. Any thread may ask.
+    bool isLost() const { return lost || handle.isHungUp(); }
+    // When the port is lost and its last try is ReopenIntervalMs old: drops the dead
+    // handle and opens the port by its name again. True when that made it open. Only
+    // while no link transfers (the caller holds the bus), in the thread that opened the
+    // port. It neither waits nor processes events, so a sender may call it.
+    bool reopenIfDue();
 
     static QStringList availablePorts();
 
     static constexpr int QueueSize = 65534;
     static constexpr int SettleMs = 100;
+    // Between two tries to open a lost port: an unplugged adapter costs one failed
+    // open() a second, and a replugged one is back within a second.
+    static constexpr int ReopenIntervalMs = 1000;
 
 private:
+    // Opens and configures the line; after a failed configuration waits `settleMs`
+    // with events before it lets the handle go.
+    bool openLine(const QString &name, int settleMs);
     bool configure();
     bool purge(int flags);
 
@@ -61,6 +85,12 @@ private:
     platform::LineTimeouts savedTimeouts;
     quint32 bytesRead = 0;
     quint32 bytesWritten = 0;
+    // Set once the dead handle of a lost port is dropped; `lostName` is the port to
+    // open again, and the last try was at `lastTryMs` when `tried`.
+    std::atomic<bool> lost{false};
+    QString lostName;
+    bool tried = false;
+    quint32 lastTryMs = 0;
 };
 
 // Waits `ms` milliseconds while the calling thread keeps delivering all events: a local

@@ -45,7 +45,9 @@ int SerialSchedule::sendPacket(quint16 txLength, const quint8 *tx, quint16 reply
         sysMessage(QStringLiteral("Ошибка: невозможно отослать команду, режим SLAVE"));
         return statusCode = -5;
     }
-    if (!port->isOpen()) {
+    // A lost port takes requests: each is missed at once until the port is back, so the
+    // device reports the lost connection as for a silent controller.
+    if (!port->isOpen() && !port->isLost()) {
         sysMessage(QStringLiteral("Ошибка: порт не открыт"));
         return statusCode = -3;
     }
@@ -55,7 +57,9 @@ int SerialSchedule::sendPacket(quint16 txLength, const quint8 *tx, quint16 reply
         return statusCode = -8;
     }
     // Holding all four permits means no thread of any link touches the bus or these
-    // buffers now: this link's own thread is past its last transaction.
+    // buffers now: this link's own thread is past its last transaction. So the port can
+    // be opened again here if its line went away; polling then resumes by itself.
+    port->reopenIfDue();
     if (txCapacity < txLength) {
         delete[] txBuffer;
         txBuffer = new quint8[txLength]();
@@ -106,7 +110,7 @@ void SerialSchedule::run()
             }
             pending = false;
         }
-        if (!port->isOpen()) {
+        if (!port->isOpen() && !port->isLost()) {
             sysMessage(QStringLiteral("Ошибка: порт не открыт"));
             statusCode = -11;
             releaseBus();
@@ -122,6 +126,14 @@ void SerialSchedule::transaction()
 {
     statusCode = 1;
     busBusy = true;
+    if (port->isLost()) {
+        // Nothing can go out until the port is opened again: missed, as in a silence.
+        sysMessage(QStringLiteral("Ошибка: порт не открыт"));
+        statusCode = -11;
+        processReply(nullptr, 0, 0, expectedCount);
+        releaseBus();
+        return;
+    }
     port->clearBuffers();
     const qint8 written = qint8(port->write(txBuffer, txLength));
     if (written != txLength) {

@@ -39,7 +39,9 @@ public:
 
     // Hands one request to this link: 1 once it is ready on the bus; -5 in SLAVE mode;
     // -3 when the port is closed; -8 when the bus did not become free within
-    // `lockTimeout` (the request is dropped).
+    // `lockTimeout` (the request is dropped). A lost port (its line hung up) is tried
+    // again here, holding the bus; while it stays lost the request ends at once with
+    // the no-answer reply.
     int sendPacket(quint16 txLength, const quint8 *tx, quint16 replySize, quint32 expectedCount);
     // Waits at most `stopTimeout` for a running thread.
     void waitStopped();

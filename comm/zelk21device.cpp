@@ -146,12 +146,12 @@ bool ZELK21Device::encodeValue(ZELK21DataPacket &packet, int dataType, double va
         return false;
     }
     if (isFixedPoint(dataType)) {
-        // The same rounding as the packet's: half away from zero.
-        long double scaled = value;
-        for (int i = 0; i < dataType; ++i)
-            scaled *= 10;
-        const long double mantissa = std::trunc(scaled + (scaled >= 0 ? 0.5L : -0.5L));
-        if (mantissa < ZELK21DataPacket::MantissaMin || mantissa > ZELK21DataPacket::MantissaMax) {
+        // Checked with the very rounding that codes it. A value beyond the mantissa at
+        // no decimals is beyond it at any, and this also keeps out the values too large
+        // for a 64-bit mantissa, which come back as 0.
+        const qint64 mantissa = ZELK21DataPacket::scaledMantissa(value, quint8(dataType));
+        if (std::fabs(value) > -double(ZELK21DataPacket::MantissaMin)
+            || mantissa < ZELK21DataPacket::MantissaMin || mantissa > ZELK21DataPacket::MantissaMax) {
             *why = QStringLiteral("вне диапазона 24-битной мантиссы с %1 знаками после точки")
                        .arg(dataType);
             return false;

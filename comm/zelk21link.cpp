@@ -83,14 +83,7 @@ void ZELK21Link::processReply(const quint8 *replies, quint16 replySize, quint32 
                               quint32 expectedCount)
 {
     requestPacket.decodeFrame(txBuffer, txLength);
-    if (received == 0) {
-        if (requestPacket.address.addressControl & ZELK21DestAddressPacket::SubL)
-            requestPacket.makeNoAnswerPathReply(ZELK21DataPacket::NoAnswerReply);
-        else
-            requestPacket.makeNoAnswerReply(requestPacket.address.address0, ZELK21DataPacket::NoAnswerReply);
-        emit replyPacketReceived(requestPacket, 0, expectedCount);
-        return;
-    }
+    bool decoded = false;
     for (quint32 i = 0; i < received; ++i) {
         std::memcpy(decodeBuffer, replies + i * replySize, qMin<quint16>(replySize, sizeof decodeBuffer));
         const int code = replyPacket.decode(decodeBuffer, replySize);
@@ -103,7 +96,22 @@ void ZELK21Link::processReply(const quint8 *replies, quint16 replySize, quint32 
         }
         replyPacket.setAddress(requestPacket.address);
         emit replyPacketReceived(replyPacket, i + 1, expectedCount);
+        decoded = true;
     }
+    // Replies that never decode answer nothing: the request is missed as in a silence,
+    // so a line that delivers only garbage ends in a lost connection, not in stale
+    // values shown as if live.
+    if (!decoded)
+        emitNoAnswer(expectedCount);
+}
+
+void ZELK21Link::emitNoAnswer(quint32 expectedCount)
+{
+    if (requestPacket.address.addressControl & ZELK21DestAddressPacket::SubL)
+        requestPacket.makeNoAnswerPathReply(ZELK21DataPacket::NoAnswerReply);
+    else
+        requestPacket.makeNoAnswerReply(requestPacket.address.address0, ZELK21DataPacket::NoAnswerReply);
+    emit replyPacketReceived(requestPacket, 0, expectedCount);
 }
 
 void ZELK21Link::reportDecodeError(int code)

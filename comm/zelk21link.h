@@ -6,7 +6,8 @@
 // The link of one bus device on the shared port: its slot encodes a request packet
 // into an 18-byte frame and hands it to the link's thread, which collects 12-byte
 // replies one byte at a time, resynchronising on reply starts, and emits each decoded
-// reply, or one synthetic no-answer reply when nothing usable came.
+// reply, or one synthetic no-answer reply when nothing usable came: silence, a failed
+// transfer, or only replies that do not decode.
 class ZELK21Link : public SerialSchedule
 {
     Q_OBJECT
@@ -40,6 +41,9 @@ protected:
                       quint32 expectedCount) override;
 
 private:
+    // Emits the no-answer reply made from the request that went out.
+    void emitNoAnswer(quint32 expectedCount);
+
     quint8 frameBuffer[ZELK21DataPacket::FrameSize] = {};
     quint8 decodeBuffer[ZELK21DataPacket::WireSize] = {};
     ZELK21DataPacket replyPacket;

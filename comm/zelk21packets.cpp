@@ -121,17 +121,22 @@ double ZELK21DataPacket::value() const
     return double((long double)mantissa / divisor);
 }
 
-void ZELK21DataPacket::setValue(double value, quint8 decimals)
+qint64 ZELK21DataPacket::scaledMantissa(double value, quint8 decimals)
 {
-    long double scaled = value;
+    // Every step in double, as the controller's own arithmetic is: extended precision
+    // would round ties such as 0.145 at two decimals (14.4999... in long double) the
+    // other way.
+    double scaled = value;
     for (int i = 0; i < decimals; ++i)
         scaled *= 10;
-    scaled += scaled >= 0 ? 0.5L : -0.5L;
+    scaled += scaled >= 0 ? 0.5 : -0.5;
+    return std::isfinite(scaled) && std::fabs(scaled) < 9.2e18 ? qint64(scaled) : 0;
+}
+
+void ZELK21DataPacket::setValue(double value, quint8 decimals)
+{
     // Only the low 24 bits are kept: callers check the range before they get here.
-    const qint64 mantissa = std::isfinite(double(scaled)) && std::fabs(double(scaled)) < 9.2e18
-                                ? qint64(scaled)
-                                : 0;
-    const quint64 bits = quint64(mantissa);
+    const quint64 bits = quint64(scaledMantissa(value, decimals));
     data0 = quint8(bits);
     data1 = quint8(bits >> 8);
     data2 = quint8(bits >> 16);

@@ -64,6 +64,9 @@ public:
     // first) and the number of decimals in data3.
     double value() const;
     void setValue(double value, quint8 decimals);
+    // The mantissa `setValue` stores before it keeps 24 bits: value x 10^decimals rounded
+    // half away from zero, in double; 0 when that is no 64-bit number.
+    static qint64 scaledMantissa(double value, quint8 decimals);
     quint32 rawValue() const;
     void setRawValue(qint32 value);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -67,6 +68,11 @@ bool lineErrorCount(int fd, quint64 &count)
     return true;
 }
 
+bool raisesRtsOnlyWhileSending(quint32 flags)
+{
+    return (flags & (Rs485Enabled | Rs485RtsOnSend | Rs485RtsAfterSend)) == (Rs485Enabled | Rs485RtsOnSend);
+}
+
 // Milliseconds left until `deadline` of msClock(); -1 (no limit) when `limited` is false.
 int remainingMs(bool limited, quint32 deadline)
 {
@@ -76,7 +82,20 @@ int remainingMs(bool limited, quint32 deadline)
     return left > 0 ? left : 0;
 }
 
+static_assert(Rs485Enabled == SER_RS485_ENABLED && Rs485RtsOnSend == SER_RS485_RTS_ON_SEND
+                  && Rs485RtsAfterSend == SER_RS485_RTS_AFTER_SEND,
+              "the RS-485 bits are the driver's own");
+
 } // namespace
+
+quint32 rs485Flags(quint32 found, bool rtsOnSend)
+{
+    if (rtsOnSend == raisesRtsOnlyWhileSending(found))
+        return found;
+    if (rtsOnSend)
+        return (found | Rs485Enabled | Rs485RtsOnSend) & ~quint32(Rs485RtsAfterSend);
+    return found & ~quint32(Rs485Enabled);
+}
 
 SerialLine::~SerialLine()
 {
@@ -101,6 +120,7 @@ bool SerialLine::open(const QString &portName)
     }
     ioctl(handle, TIOCEXCL);
     fd = handle;
+    hungUp = false;
     timeouts = LineTimeouts();
     // Pseudo-terminals and some adapters keep no counters: then no error is ever pending.
     hasErrorCounters = lineErrorCount(fd, errorCount);
@@ -116,6 +136,7 @@ bool SerialLine::close()
     if (::close(fd) != 0 && errno != EINTR)
         return false;
     fd = -1;
+    hungUp = false;
     return true;
 }
 
@@ -150,8 +171,10 @@ bool SerialLine::readSettings(LineSettings &settings) const
     int modemLines = 0;
     settings.dtrOn = ioctl(fd, TIOCMGET, &modemLines) != 0 || (modemLines & TIOCM_DTR);
     serial_rs485 rs485{};
-    settings.rtsOnSend = ioctl(fd, TIOCGRS485, &rs485) == 0 && (rs485.flags & SER_RS485_ENABLED)
-                         && (rs485.flags & SER_RS485_RTS_ON_SEND);
+    const bool hasRs485 = ioctl(fd, TIOCGRS485, &rs485) == 0;
+    settings.rtsOnSend = hasRs485 && raisesRtsOnlyWhileSending(rs485.flags);
+    settings.nativeRs485 = hasRs485 ? QByteArray(reinterpret_cast<const char *>(&rs485), sizeof rs485)
+                                    : QByteArray();
     settings.native = QByteArray(reinterpret_cast<const char *>(&tio), sizeof tio);
     return true;
 }
@@ -196,12 +219,13 @@ bool SerialLine::applySettings(const LineSettings &settings)
     // Modem lines and RS-485 direction exist only on real ports; elsewhere they are skipped.
     const int dtr = TIOCM_DTR;
     ioctl(fd, settings.dtrOn ? TIOCMBIS : TIOCMBIC, &dtr);
+    // The RS-485 block starts from what the settings were read with, so that settings
+    // read at open and put back at close restore the driver's block as it was found.
     serial_rs485 rs485{};
     if (ioctl(fd, TIOCGRS485, &rs485) == 0) {
-        if (settings.rtsOnSend)
-            rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
-        else
-            rs485.flags &= ~(SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND);
+        if (settings.nativeRs485.size() == int(sizeof rs485))
+            memcpy(&rs485, settings.nativeRs485.constData(), sizeof rs485);
+        rs485.flags = rs485Flags(rs485.flags, settings.rtsOnSend);
         ioctl(fd, TIOCSRS485, &rs485);
     }
     return true;
@@ -258,6 +282,15 @@ bool SerialLine::takeLineErrors()
     return pending;
 }
 
+// A tty that hung up answers reads with 0 or EIO and writes with EIO; a device that was
+// unplugged may also give ENXIO or ENODEV. Other errors (EINTR and EAGAIN aside) fail
+// one transfer and leave the line as it is.
+void SerialLine::noteFailure(int error)
+{
+    if (error == EIO || error == ENXIO || error == ENODEV)
+        hungUp = true;
+}
+
 int SerialLine::read(void *buffer, int count)
 {
     if (!isOpen() || count < 0)
@@ -272,8 +305,10 @@ int SerialLine::read(void *buffer, int count)
             done += int(got);
             continue;
         }
-        if (got < 0 && errno != EAGAIN && errno != EINTR)
+        if (got < 0 && errno != EAGAIN && errno != EINTR) {
+            noteFailure(errno);
             return -1;
+        }
         const int wait = remainingMs(limited, deadline);
         if (wait == 0)
             break;
@@ -281,8 +316,12 @@ int SerialLine::read(void *buffer, int count)
         const int ready = poll(&pfd, 1, wait);
         if (ready < 0 && errno != EINTR)
             return -1;
-        if (ready > 0 && !(pfd.revents & POLLIN))
-            return -1; // hang-up or error without data: the line is gone
+        // A hung-up tty polls readable for ever and reads 0: without this the loop would
+        // spin until the deadline, and again on every later read.
+        if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            hungUp = true;
+            return -1;
+        }
     }
     return done;
 }
@@ -301,14 +340,21 @@ int SerialLine::write(const void *buffer, int count)
             done += int(put);
             continue;
         }
-        if (put < 0 && errno != EAGAIN && errno != EINTR)
+        if (put < 0 && errno != EAGAIN && errno != EINTR) {
+            noteFailure(errno);
             return -1;
+        }
         const int wait = remainingMs(limited, deadline);
         if (wait == 0)
             break;
         pollfd pfd{fd, POLLOUT, 0};
-        if (poll(&pfd, 1, wait) < 0 && errno != EINTR)
+        const int ready = poll(&pfd, 1, wait);
+        if (ready < 0 && errno != EINTR)
             return -1;
+        if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            hungUp = true;
+            return -1;
+        }
     }
     return done;
 }

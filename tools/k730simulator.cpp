@@ -47,14 +47,37 @@ K730Simulator::~K730Simulator()
 bool K730Simulator::start()
 {
     stop();
-    if (!terminal.open() || pipe2(wakePipe, O_CLOEXEC) != 0)
+    return terminal.open() && startServing();
+}
+
+void K730Simulator::stop()
+{
+    stopServing();
+    terminal.close();
+}
+
+void K730Simulator::hangUp()
+{
+    stopServing();
+    terminal.hangUp();
+}
+
+bool K730Simulator::restartOnNewLine()
+{
+    stopServing();
+    return terminal.reopen() && startServing();
+}
+
+bool K730Simulator::startServing()
+{
+    if (pipe2(wakePipe, O_CLOEXEC) != 0)
         return false;
     running = true;
     worker = std::thread(&K730Simulator::serve, this);
     return true;
 }
 
-void K730Simulator::stop()
+void K730Simulator::stopServing()
 {
     if (worker.joinable()) {
         running = false;
@@ -67,7 +90,6 @@ void K730Simulator::stop()
             ::close(fd);
         fd = -1;
     }
-    terminal.close();
 }
 
 std::array<quint8, 4> K730Simulator::Device::valueOf(quint8 code, quint8 index) const
@@ -162,6 +184,12 @@ void K730Simulator::setSilent(bool on)
 {
     std::lock_guard<std::mutex> guard(lock);
     silent = on;
+}
+
+void K730Simulator::setGarbageOnly(bool on)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    garbageOnly = on;
 }
 
 void K730Simulator::setRandomFaults(const RandomFaults &chosen)
@@ -311,6 +339,8 @@ void K730Simulator::handleFrame(const QByteArray &frame, quint64 firstByteNs)
             if (garble || (haveFault && fault == Fault::BadChecksum))
                 confirmation[11] = char(confirmation.at(11) ^ 0x01);
             reply += confirmation;
+            if (garbageOnly)
+                reply = garbageFor(reply.size() / ZELK21DataPacket::WireSize);
         }
     }
     if (pace)
@@ -360,6 +390,27 @@ QByteArray K730Simulator::replyFor(const ZELK21DataPacket &request, quint8 addre
     }
     QByteArray bytes(ZELK21DataPacket::WireSize, '\0');
     reply.encode(reinterpret_cast<quint8 *>(bytes.data()));
+    return bytes;
+}
+
+QByteArray K730Simulator::garbageFor(int replies)
+{
+    std::uniform_int_distribution<int> low(0, 0x7F);
+    QByteArray bytes;
+    // Noise outside a slot: bytes below 0x80 and address starts, never a reply start.
+    const int noise = std::uniform_int_distribution<int>(0, 6)(random);
+    for (int i = 0; i < noise; ++i)
+        bytes += char(i % 2 ? low(random) : 0x80 | low(random) >> 2);
+    for (int r = 0; r < replies; ++r) {
+        QByteArray slot(ZELK21DataPacket::WireSize, '\0');
+        slot[0] = char(0xC4 | low(random) >> 1); // bits 7, 6 and C/S: a reply start
+        for (int i = 1; i < ZELK21DataPacket::WireSize - 1; ++i)
+            slot[i] = char(low(random));
+        // Any checksum but the right one.
+        const quint8 right = ZELK21DataPacket::crc7(reinterpret_cast<const quint8 *>(slot.constData()), 11);
+        slot[11] = char((right + 1 + std::uniform_int_distribution<int>(0, 126)(random)) & 0x7F);
+        bytes += slot;
+    }
     return bytes;
 }
 

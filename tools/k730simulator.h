@@ -60,6 +60,13 @@ public:
     // Opens the pseudo-terminal and starts serving it.
     bool start();
     void stop();
+    // Stops serving and hangs the line up as an unplugged adapter does: the panel's end
+    // sees the hang-up, and a port entry linked to the line links to nothing.
+    void hangUp();
+    // Serves a new pseudo-terminal, which a port entry linked before now names: what a
+    // replugged adapter or a simulator restarted under the same port looks like. The
+    // devices keep their values and state.
+    bool restartOnNewLine();
     PseudoTerminal &line() { return terminal; }
 
     // Devices answer at their bus address; a new simulator has device 1.
@@ -85,6 +92,11 @@ public:
     void injectFault(Fault fault, int count = 1);
     // While silent, no request is answered.
     void setSilent(bool silent);
+    // While set, every request that would be answered gets garbage instead, as a line at
+    // the wrong speed or with a broken ground delivers it: random noise, then one slot
+    // per expected reply that starts like a reply but never passes its checksum. The
+    // devices still act on the requests.
+    void setGarbageOnly(bool garbage);
     void setRandomFaults(const RandomFaults &faults);
     void setLateReplyMs(int ms);
     void setStreamMs(int ms);
@@ -113,9 +125,13 @@ private:
     // The device at the address, made as the simulator's model when it is new.
     Device &deviceAt(quint8 address);
 
+    bool startServing();
+    void stopServing();
     void serve();
     void handleFrame(const QByteArray &frame, quint64 firstByteNs);
     QByteArray replyFor(const ZELK21DataPacket &request, quint8 address, quint8 dataControl);
+    // Garbage in place of `replies` 12-byte replies; takes `lock`'s random generator.
+    QByteArray garbageFor(int replies);
     void send(const QByteArray &bytes);
     void sendStream();
     void sleepUntilNs(quint64 ns);
@@ -136,6 +152,7 @@ private:
     std::mt19937 random;
     QList<QByteArray> received;
     bool silent = false;
+    bool garbageOnly = false;
     bool paced = false;
     int lateReplyMs = 300;
     int streamMs = 1500;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -17,19 +18,24 @@ PseudoTerminal::~PseudoTerminal()
 bool PseudoTerminal::open()
 {
     close();
+    return openEnds();
+}
+
+bool PseudoTerminal::openEnds()
+{
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0)
         return false;
     char name[128];
     if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
-        close();
+        closeEnds();
         return false;
     }
     slaveName = QFile::decodeName(name);
     slaveKeeper = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios tio;
     if (slaveKeeper < 0 || tcgetattr(slaveKeeper, &tio) != 0) {
-        close();
+        closeEnds();
         return false;
     }
     // Raw from the start: no echo or line editing before the panel sets the line up.
@@ -44,6 +50,11 @@ void PseudoTerminal::close()
         QFile::remove(linkPath);
         linkPath.clear();
     }
+    closeEnds();
+}
+
+void PseudoTerminal::closeEnds()
+{
     if (slaveKeeper >= 0)
         ::close(slaveKeeper);
     if (master >= 0)
@@ -52,16 +63,40 @@ void PseudoTerminal::close()
     slaveName.clear();
 }
 
+void PseudoTerminal::hangUp()
+{
+    // The entry goes first: once the line hangs up, a reopen must find no port, not
+    // the old slave's name taken by someone else's pseudo-terminal.
+    if (!linkPath.isEmpty())
+        replaceLink(linkPath, linkPath + QStringLiteral(".gone"));
+    closeEnds();
+}
+
+bool PseudoTerminal::reopen()
+{
+    closeEnds();
+    if (!openEnds())
+        return false;
+    return linkPath.isEmpty() || replaceLink(linkPath, slaveName);
+}
+
 bool PseudoTerminal::linkAsPort(const QString &portName)
 {
     if (!isOpen())
         return false;
     const QString entry = platform::dosDevicesDir() + u'/' + portName.toLower();
-    QFile::remove(entry);
-    if (!QFile::link(slaveName, entry))
+    if (!replaceLink(entry, slaveName))
         return false;
     linkPath = entry;
     return true;
+}
+
+bool PseudoTerminal::replaceLink(const QString &entry, const QString &target)
+{
+    const QString fresh = entry + QStringLiteral(".new");
+    QFile::remove(fresh);
+    return QFile::link(target, fresh)
+           && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(entry).constData()) == 0;
 }
 
 int PseudoTerminal::baudRate() const

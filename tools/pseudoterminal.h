@@ -16,6 +16,14 @@ public:
 
     bool open();
     void close();
+    // The far end goes as an unplugged adapter does: both ends close, so whoever holds
+    // the slave sees the line hang up, and a port entry made by `linkAsPort` stays but
+    // links to nothing until `reopen`.
+    void hangUp();
+    // A new pair; a port entry made before now links to the new slave, as a replugged
+    // adapter or a restarted simulator gives. At no moment is the entry missing, which
+    // would make the port name fall back to a real serial port.
+    bool reopen();
     bool isOpen() const { return master >= 0; }
     int masterFd() const { return master; }
     QString slavePath() const { return slaveName; }
@@ -26,6 +34,11 @@ public:
     int baudRate() const;
 
 private:
+    bool openEnds();
+    void closeEnds();
+    // Points the entry at `target` in one step.
+    static bool replaceLink(const QString &entry, const QString &target);
+
     int master = -1;
     int slaveKeeper = -1;
     QString slaveName;

@@ -51,10 +51,13 @@ private slots:
     void noiseBeforeReply_data();
     void noiseBeforeReply();
     void strayHighByteDropsPartialReply();
+    void garbageOnly_isReportedThenMissedAsSilence_data();
+    void garbageOnly_isReportedThenMissedAsSilence();
     void neverCompletingStreamIsCutOff();
     void busHeldLongerThanLockTimeout();
     void readTimeoutSetsLockTimeoutOfEveryLink();
     void refusedWriteStillFreesBus();
+    void hungUpPort_missedAtOnceUntilTheRelinkedLineAnswers();
     void slaveModeSendsNothing();
     void closedPortRefusesRequest();
     void manyLinksUnderRandomFaults();
@@ -237,6 +240,43 @@ void TestLink::strayHighByteDropsPartialReply()
     QCOMPARE(messages.count(), 0);
 }
 
+void TestLink::garbageOnly_isReportedThenMissedAsSilence_data()
+{
+    QTest::addColumn<quint8>("addressControl");
+    QTest::addColumn<int>("replySlots");
+    QTest::newRow("one reply expected") << quint8(ZELK21DestAddressPacket::Time) << 1;
+    QTest::newRow("service packet and reply expected")
+        << quint8(ZELK21DestAddressPacket::Time | ZELK21DestAddressPacket::MD) << 2;
+}
+
+// Slots that start like replies but never decode: each is reported, and the request
+// ends as a silence does, with the no-answer reply.
+void TestLink::garbageOnly_isReportedThenMissedAsSilence()
+{
+    QFETCH(quint8, addressControl);
+    QFETCH(int, replySlots);
+    com1->simulator().setGarbageOnly(true);
+    ZELK21Link link(com1->port());
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(link.sendCommandPacket(request(addressControl, 0x40, quint8(i))), qint8(1));
+        settle({&link});
+        QCOMPARE(replies.count(), i + 1);
+        const auto reply = replies.at(i).at(0).value<ZELK21DataPacket>();
+        QCOMPARE(replies.at(i).at(1).toUInt(), 0u);
+        QCOMPARE(replies.at(i).at(2).toUInt(), quint32(replySlots));
+        QCOMPARE(reply.replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+        QCOMPARE(reply.code, quint8(0x40));
+        QCOMPARE(reply.index, quint8(i));
+        QCOMPARE(messages.count(), (i + 1) * replySlots);
+    }
+    for (const QList<QVariant> &message : qAsConst(messages))
+        QVERIFY(message.at(0).toString().endsWith(QStringLiteral(") Ошибка: неверная контрольная сумма\n")));
+    QCOMPARE(com1->simulator().requestCount(), quint64(3));
+}
+
 void TestLink::neverCompletingStreamIsCutOff()
 {
     com1->simulator().setStreamMs(3000);
@@ -310,6 +350,53 @@ void TestLink::refusedWriteStillFreesBus()
     QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
 }
 
+void TestLink::hungUpPort_missedAtOnceUntilTheRelinkedLineAnswers()
+{
+    com1->simulator().setValue(1, 0x40, 0, {7, 0, 0, 0});
+    ZELK21Link link(com1->port());
+    QSignalSpy replies(&link, &ZELK21Link::replyPacketReceived);
+    QSignalSpy messages(&link, &ZELK21Link::hasSysMes);
+    const ZELK21DataPacket read = request(ZELK21DestAddressPacket::Time, 0x40, 0);
+    const auto lastReply = [&replies] { return replies.last().at(0).value<ZELK21DataPacket>(); };
+
+    com1->simulator().hangUp();
+    // The write finds the line gone.
+    QCOMPARE(link.sendCommandPacket(read), qint8(1));
+    settle({&link});
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(lastReply().replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+    QVERIFY(messages.last().at(0).toString().endsWith(QStringLiteral(") Ошибка: послано -1 байт (корректно 18 байт)\n")));
+    QVERIFY(com1->port()->isLost());
+
+    // Lost, and the port is missing: the request is taken and missed at once.
+    QCOMPARE(link.sendCommandPacket(read), qint8(1));
+    settle({&link});
+    QCOMPARE(replies.count(), 2);
+    QCOMPARE(lastReply().replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+    QCOMPARE(link.status(), -11);
+    QVERIFY(messages.last().at(0).toString().endsWith(QStringLiteral(") Ошибка: порт не открыт\n")));
+    QVERIFY(com1->port()->isLost());
+    QVERIFY(!com1->port()->isOpen());
+
+    // A new line under COM1: the requests that keep coming open it again.
+    QVERIFY(com1->simulator().restartOnNewLine());
+    const quint64 before = com1->simulator().requestCount();
+    bool answered = false;
+    for (int tries = 0; tries < 100 && !answered; ++tries) {
+        QCOMPARE(link.sendCommandPacket(read), qint8(1));
+        settle({&link});
+        answered = lastReply().replyFlag == ZELK21DataPacket::DecodedReply;
+        if (!answered)
+            QTest::qWait(100);
+    }
+    QVERIFY(answered);
+    QCOMPARE(lastReply().value(), 7.0);
+    QVERIFY(com1->simulator().requestCount() > before);
+    QVERIFY(com1->port()->isOpen());
+    QVERIFY(!com1->port()->isLost());
+    QCOMPARE(link.status(), 1);
+}
+
 void TestLink::slaveModeSendsNothing()
 {
     ZELK21Link link(com1->port());
@@ -353,8 +440,9 @@ void TestLink::manyLinksUnderRandomFaults()
 
     ZELK21Link a(com1->port()), b(com1->port()), c(com1->port());
     ZELK21Link *links[] = {&a, &b, &c};
-    // Every request the bus took ends in exactly one outcome: a reply, a no-answer
-    // reply, or a reported damaged reply (any link message but a refused hand-over).
+    // Every request the bus took ends in exactly one reply signal: a reply, or the
+    // no-answer reply after a silence or a damaged reply (which is also reported: any
+    // link message but a refused hand-over).
     int outcomes = 0;
     int decodeErrors = 0;
     for (ZELK21Link *link : links) {
@@ -376,7 +464,8 @@ void TestLink::manyLinksUnderRandomFaults()
     settle({&a, &b, &c});
 
     QVERIFY(accepted > total / 2);
-    QCOMPARE(outcomes + decodeErrors, accepted);
+    QCOMPARE(outcomes, accepted);
+    QVERIFY(decodeErrors > 0);
     // On a starved machine a delayed reply can come after its collection ended; the
     // next transaction's purge then also drops the following request before the
     // simulator has read it. So the simulator may have seen fewer, never more.

@@ -530,6 +530,16 @@ void TestPackets::setValue_data()
     QTest::newRow("0.4 to zero") << 0.4 << 0 << hex("00 00 00 00");
     QTest::newRow("100, three decimals") << 100.0 << 3 << hex("A0 86 01 03");
     QTest::newRow("-0.001, three decimals") << -0.001 << 3 << hex("FF FF FF 03");
+    // Ties as double arithmetic meets them (the mantissas computed with IEEE doubles
+    // outside this code): 0.145 x 10 x 10 is 14.5 in double, 14.4999... in long double.
+    QTest::newRow("tie 0.145, two decimals") << 0.145 << 2 << hex("0F 00 00 02");
+    QTest::newRow("tie -0.145, two decimals") << -0.145 << 2 << hex("F1 FF FF 02");
+    QTest::newRow("tie 2.675, two decimals") << 2.675 << 2 << hex("0C 01 00 02");
+    QTest::newRow("tie -2.675, two decimals") << -2.675 << 2 << hex("F4 FE FF 02");
+    QTest::newRow("tie 1.115, two decimals") << 1.115 << 2 << hex("70 00 00 02");
+    QTest::newRow("tie 4.35, one decimal") << 4.35 << 1 << hex("2C 00 00 01");
+    QTest::newRow("tie 1.45, one decimal") << 1.45 << 1 << hex("0F 00 00 01");
+    QTest::newRow("1.005 stays below the tie") << 1.005 << 2 << hex("64 00 00 02");
     QTest::newRow("largest") << 8388607.0 << 0 << hex("FF FF 7F 00");
     QTest::newRow("smallest") << -8388608.0 << 0 << hex("00 00 80 00");
     // Out of range: only the low 24 bits are kept.

@@ -85,6 +85,10 @@ private slots:
     void read_returnsAtOnceWhenAllIsIn();
     void transfers_everyByteValueUnchanged();
 
+    void lostPort_reopenedByNameWithItsSettings();
+    void lostPort_closedOnPurposeIsNoLongerWaitedFor();
+    void lostPort_triesNeitherWaitNorProcessEvents();
+
 private:
     std::unique_ptr<TestPrefix> prefix;
     std::unique_ptr<PseudoTerminal> pty;
@@ -363,6 +367,90 @@ void TestSerialPort::transfers_everyByteValueUnchanged()
     QCOMPARE(received.toHex(' '), all.toHex(' '));
     // Nothing was echoed back to the far end.
     QCOMPARE(readFd(pty->masterFd(), 1, 50), QByteArray());
+}
+
+void TestSerialPort::lostPort_reopenedByNameWithItsSettings()
+{
+    SerialPort port;
+    QVERIFY(port.open(com1));
+    QVERIFY(port.setReadTimeout(50));
+    QVERIFY(port.setBaudRate(9600));
+    QVERIFY(!port.isLost());
+    QVERIFY(!port.reopenIfDue());
+
+    StderrCapture diagnostics;
+    QVERIFY(diagnostics.isCapturing());
+    pty->hangUp();
+    QCOMPARE(port.write("x", 1), -1);
+    QVERIFY(port.isLost());
+    QVERIFY(port.isOpen()); // the dead handle is kept until the first try
+
+    // The port is missing (its entry links to nothing): the try drops the dead handle.
+    QVERIFY(!port.reopenIfDue());
+    QElapsedTimer sinceTry;
+    sinceTry.start();
+    QVERIFY(port.isLost());
+    QVERIFY(!port.isOpen());
+    QVERIFY(port.name().isEmpty());
+
+    QVERIFY(pty->reopen());
+    // Back already, but tried only once the interval has passed.
+    const bool early = port.reopenIfDue();
+    if (sinceTry.elapsed() < SerialPort::ReopenIntervalMs / 2)
+        QVERIFY(!early);
+    QTRY_VERIFY_WITH_TIMEOUT(port.isOpen() || port.reopenIfDue(), 5000);
+    QVERIFY(!port.isLost());
+    QCOMPARE(port.name(), com1);
+    QCOMPARE(port.readTimeout(), 50);
+    QCOMPARE(port.baudRate(), 9600);
+    QCOMPARE(pty->baudRate(), 9600);
+    QCOMPARE(port.write("y", 1), 1);
+    QCOMPARE(readFd(pty->masterFd(), 1), QByteArray("y"));
+    QCOMPARE(diagnostics.text(), QStringLiteral("SerialPort COM1: линия оборвана, порт будет открыт заново\n"
+                                                "SerialPort COM1 открыт заново\n"));
+}
+
+void TestSerialPort::lostPort_closedOnPurposeIsNoLongerWaitedFor()
+{
+    SerialPort port;
+    QVERIFY(port.open(com1));
+    pty->hangUp();
+    char byte;
+    QCOMPARE(port.read(&byte, 1), -1);
+    QVERIFY(port.isLost());
+    QVERIFY(!port.reopenIfDue());
+
+    QVERIFY(port.close());
+    QVERIFY(!port.isLost());
+    QVERIFY(pty->reopen());
+    QTest::qWait(SerialPort::ReopenIntervalMs + 100);
+    QVERIFY(!port.reopenIfDue());
+    QVERIFY(!port.isOpen());
+}
+
+void TestSerialPort::lostPort_triesNeitherWaitNorProcessEvents()
+{
+    // Not a tty: it opens, but its configuration fails, after which an open on
+    // purpose waits with events before it lets go.
+    QTemporaryFile notATty;
+    QVERIFY(notATty.open());
+
+    SerialPort port;
+    QVERIFY(port.open(com1));
+    pty->hangUp();
+    QCOMPARE(port.write("x", 1), -1);
+    const QString entry = platform::dosDevicesDir() + QStringLiteral("/com1");
+    QVERIFY(QFile::remove(entry));
+    QVERIFY(QFile::link(notATty.fileName(), entry));
+
+    QTimer probe;
+    probe.setSingleShot(true);
+    QSignalSpy eventsRan(&probe, &QTimer::timeout);
+    probe.start(0);
+    QVERIFY(!port.reopenIfDue());
+    QCOMPARE(eventsRan.count(), 0);
+    QVERIFY(port.isLost());
+    QVERIFY(!port.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

@@ -156,6 +156,8 @@ private slots:
     void status_reportRules();
     void status_timePrefix();
     void noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestores();
+    void garbageOnly_isMissedLikeSilence_oneConnectionLossAtTheLimit();
+    void hangUp_connectionLossThenPollingResumesOnTheRelinkedLine();
     void noAnswer_eitherFormIsNoControllerData_data();
     void noAnswer_eitherFormIsNoControllerData();
     void fullUpdate_readsEveryEnabledFullUpdateCommand();
@@ -280,6 +282,8 @@ void TestZelk21Device::write_codesByTheTablesDataType_data()
     QTest::newRow("1 decimal") << 0x40 << 0 << QStringLiteral("12.5") << quint32(0x0100007D);
     QTest::newRow("2 decimals, blanks") << 0x41 << 0 << QStringLiteral(" 3.25 ") << quint32(0x02000145);
     QTest::newRow("rounding half away from zero") << 0x41 << 0 << QStringLiteral("-0.005") << quint32(0x02FFFFFF);
+    QTest::newRow("tie rounded as doubles round it") << 0x41 << 0 << QStringLiteral("0.145") << quint32(0x0200000F);
+    QTest::newRow("negative tie") << 0x41 << 0 << QStringLiteral("-2.675") << quint32(0x02FFFEF4);
     QTest::newRow("largest mantissa") << 0x42 << 0 << QStringLiteral("8388607") << quint32(0x007FFFFF);
     QTest::newRow("smallest mantissa") << 0x42 << 0 << QStringLiteral("-8388608") << quint32(0x00800000);
     QTest::newRow("integer truncated") << 0x40 << 1 << QStringLiteral("12.7") << quint32(12);
@@ -328,6 +332,8 @@ void TestZelk21Device::write_refusesEntriesThatDoNotFit_data()
                                         << QStringLiteral("вне диапазона 24-битной мантиссы");
     QTest::newRow("rounds out of range") << 0x42 << 0 << QStringLiteral("8388607.5")
                                          << QStringLiteral("вне диапазона 24-битной мантиссы");
+    QTest::newRow("beyond any 64-bit mantissa") << 0x41 << 0 << QStringLiteral("1e30")
+                                                << QStringLiteral("вне диапазона 24-битной мантиссы");
     QTest::newRow("integer too large") << 0x40 << 1 << QStringLiteral("4294967296")
                                        << QStringLiteral("вне диапазона 32-битного целого");
     QTest::newRow("integer too small") << 0x40 << 1 << QStringLiteral("-2147483649")
@@ -596,6 +602,84 @@ void TestZelk21Device::noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestore
     QVERIFY(!device->hasError);
     QVERIFY(!device->noConnection);
     QCOMPARE(answers.size(), 1);
+}
+
+// Replies that never decode are no controller data either: each request counts as
+// missed, and the limit gives one connection loss while the values stay as they were.
+void TestZelk21Device::garbageOnly_isMissedLikeSilence_oneConnectionLossAtTheLimit()
+{
+    const int limit = 3;
+    device->setNoAnswerLimit(limit);
+    auto *edit = new LineEditEmbedded(device);
+    edit->setCommandCode(0x40);
+    device->collectChildWidgets();
+    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    QVERIFY(exchange(0x40));
+    QCOMPARE(edit->text(), QStringLiteral("12.5"));
+    device->interpreted.clear();
+
+    MessageLog log(device);
+    QSignalSpy answers(device, &ZELK21Device::hasGotDeviceAnswer);
+    QSignalSpy missed(device, &ZELK21Device::hasGotNoAnswer);
+    com1->simulator().setValue(1, 0x40, 0, {99, 0, 0, 1});
+    com1->simulator().setGarbageOnly(true);
+    for (int i = 1; i < limit; ++i) {
+        QVERIFY2(exchange(0x40), "a request answered only with garbage ends all the same");
+        QVERIFY2(log.lines.isEmpty(), qPrintable(log.lines.join(u' ')));
+    }
+    QVERIFY(exchange(0x40));
+    QCOMPARE(log.take(), texts({"lost:Нет связи", "error:0:Нет связи"}));
+    QVERIFY(device->noConnection);
+    QVERIFY(device->needToBeChecked);
+    // Garbage goes on: the error is not announced again.
+    for (int i = 0; i < limit; ++i)
+        QVERIFY(exchange(0x40));
+    QVERIFY(!log.lines.contains(QStringLiteral("error:0:Нет связи")));
+
+    QCOMPARE(missed.size(), 2 * limit);
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(device->interpreted.isEmpty());
+    QCOMPARE(edit->text(), QStringLiteral("12.5"));
+    QCOMPARE(device->command(0x40, 0)->currentValue, 12.5);
+
+    com1->simulator().setGarbageOnly(false);
+    QVERIFY(exchange(0x40));
+    QVERIFY(!device->noConnection);
+    QCOMPARE(edit->text(), QStringLiteral("9.9"));
+}
+
+// The port's line hangs up under a polling device (an adapter unplugged, or the
+// controller's end restarted on a new line under the same COM port): the device shows
+// the lost connection as for a silent controller, and its own polling carries on to
+// the new line without anyone opening the port.
+void TestZelk21Device::hangUp_connectionLossThenPollingResumesOnTheRelinkedLine()
+{
+    device->setNoAnswerLimit(2);
+    device->addPermanentDataCommand(device->command(0x40, 0));
+    device->addCheckStateCommand(device->command(0x40, 0));
+    auto *edit = new LineEditEmbedded(device);
+    edit->setCommandCode(0x40);
+    device->collectChildWidgets();
+    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    MessageLog log(device);
+    device->show(); // its timers poll while it is visible
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("12.5"), 5000);
+
+    com1->simulator().hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines.contains(QStringLiteral("error:0:Нет связи")), 10000);
+    QVERIFY(log.lines.contains(QStringLiteral("lost:Нет связи")));
+    QVERIFY(com1->port()->isLost());
+    QCOMPARE(edit->text(), QStringLiteral("12.5"));
+    log.lines.clear();
+
+    com1->simulator().setValue(1, 0x40, 0, {99, 0, 0, 1});
+    const quint64 before = com1->simulator().requestCount();
+    QVERIFY(com1->simulator().restartOnNewLine());
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("9.9"), 10000);
+    QVERIFY(com1->simulator().requestCount() > before);
+    QVERIFY(log.lines.contains(QStringLiteral("ok:Связь установлена")));
+    QVERIFY(com1->port()->isOpen());
+    device->hide();
 }
 
 void TestZelk21Device::noAnswer_eitherFormIsNoControllerData_data()

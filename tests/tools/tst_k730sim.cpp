@@ -5,6 +5,9 @@
 #include "simulatedport.h"
 #include "zelk21link.h"
 
+#include "drivemap.h"
+
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +81,8 @@ private slots:
     void fillAndUnloadByHand();
     void errorHoldsUntilReset();
     void shiftResetKeepsAllTimeTotals();
+    void hangUpThenNewLine_underTheSameEntryKeepingTheController();
+    void garbageOnly_actsButNeverAnswersReadably();
 
 private:
     // Sends one request and takes the controller's own reply to it.
@@ -382,6 +387,46 @@ void TestK730Sim::shiftResetKeepsAllTimeTotals()
     QCOMPARE(readRaw(Codes::Totals, Codes::ShiftWeight), qint64(0));
     QCOMPARE(readRaw(Codes::Totals, Codes::AllDoses), AllDosesAtStart + 1);
     QCOMPARE(readRaw(Codes::Totals, Codes::AllWeight), AllWeightAtStart + DoseWeightRaw);
+}
+
+void TestK730Sim::hangUpThenNewLine_underTheSameEntryKeepingTheController()
+{
+    ZELK21DataPacket reply;
+    QVERIFY(exchange(write(Codes::DoseWeight, 0, 10.25, 3), reply));
+    const QFileInfo entry(platform::dosDevicesDir() + QStringLiteral("/com1"));
+    const QString firstLine = com1->simulator().line().slavePath();
+    QCOMPARE(entry.symLinkTarget(), firstLine);
+
+    com1->simulator().hangUp();
+    // The entry stays and links to nothing, as the link of an unplugged adapter does.
+    QVERIFY(QFileInfo(entry.filePath()).isSymLink());
+    QVERIFY(!QFileInfo::exists(entry.filePath()));
+    QVERIFY(!com1->simulator().line().isOpen());
+
+    QVERIFY(com1->simulator().restartOnNewLine());
+    QCOMPARE(QFileInfo(entry.filePath()).symLinkTarget(), com1->simulator().line().slavePath());
+    // The old line hung up under the port; the requests that go on open the new one.
+    bool answered = false;
+    for (int tries = 0; tries < 100 && !answered; ++tries) {
+        answered = exchange(packet(Codes::DoseWeight, 0), reply);
+        if (!answered)
+            QTest::qWait(100);
+    }
+    QVERIFY(answered);
+    compareValue(reply, 10.25, 3);
+}
+
+void TestK730Sim::garbageOnly_actsButNeverAnswersReadably()
+{
+    com1->simulator().setGarbageOnly(true);
+    ZELK21DataPacket reply;
+    QVERIFY(!exchange(write(Codes::DoseWeight, 0, 7.5, 3), reply));
+    QCOMPARE(reply.replyFlag, quint8(ZELK21DataPacket::NoAnswerReply));
+    QCOMPARE(com1->simulator().requestCount(), quint64(1));
+
+    com1->simulator().setGarbageOnly(false);
+    QVERIFY(exchange(packet(Codes::DoseWeight, 0), reply));
+    compareValue(reply, 7.5, 3);
 }
 
 QTEST_GUILESS_MAIN(TestK730Sim)
