@@ -5,6 +5,7 @@
 //
 //   bench_panel [seconds]    (60 by default)
 #include "k730simulator.h"
+#include "wait.h"
 #include "zelk21packets.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,8 @@ constexpr double KernelPeriodMs = 50;
 // Start-up (loading, the window, the doser's one-time parameter reads) is over well
 // before this; the steady-state share is taken from here on.
 constexpr int SteadyFromMs = 5000;
+// How long the panel has to end after SIGTERM before it is killed.
+constexpr int StopGraceMs = 5000;
 
 // utime + stime of a process in seconds, or -1 when it cannot be read.
 double cpuSeconds(qint64 pid)
@@ -56,21 +59,20 @@ qint64 statusKb(qint64 pid, const QByteArray &name)
     return -1;
 }
 
-// SIGTERM, then up to 5 s for the panel to end, then kill.
+// SIGTERM, then up to StopGraceMs for the panel to end, then kill.
 bool stopPanel(QProcess &panel)
 {
     if (panel.state() == QProcess::NotRunning)
         return true;
-    QEventLoop loop;
-    QObject::connect(&panel, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-                     &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    platform::EventWait ended;
+    QObject wakeUp; // ends the connection before `ended` goes
+    QObject::connect(&panel, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &wakeUp,
+                     [&ended] { ended.wake(); });
     panel.terminate();
-    loop.exec();
-    if (panel.state() == QProcess::NotRunning)
+    if (ended.until([&panel] { return panel.state() == QProcess::NotRunning; }, StopGraceMs))
         return true;
     panel.kill();
-    panel.waitForFinished(5000);
+    panel.waitForFinished(StopGraceMs);
     return false;
 }
 

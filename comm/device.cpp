@@ -3,10 +3,13 @@
 #include "drivemap.h"
 #include "serialport.h"
 #include "serialschedule.h"
+#include "wait.h"
 
 #include <QFile>
 
 #include <algorithm>
+
+using platform::waitWithEvents;
 
 namespace {
 

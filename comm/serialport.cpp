@@ -2,26 +2,10 @@
 
 #include "clock.h"
 #include "diagnostics.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
+#include "wait.h"
 
 using platform::LineSettings;
-
-void waitWithEvents(int ms)
-{
-    if (ms <= 0)
-        return;
-    if (!QCoreApplication::instance()) {
-        QThread::msleep(ulong(ms));
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using platform::waitWithEvents;
 
 SerialPort::SerialPort(const QString &name)
 {

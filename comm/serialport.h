@@ -61,6 +61,8 @@ public:
     static QStringList availablePorts();
 
     static constexpr int QueueSize = 65534;
+    // The pause, with events delivered, that lets the driver settle after a close, a
+    // failed configuration and each probe of `availablePorts`.
     static constexpr int SettleMs = 100;
     // Between two tries to open a lost port: an unplugged adapter costs one failed
     // open() a second, and a replugged one is back within a second.
@@ -92,8 +94,3 @@ private:
     bool tried = false;
     quint32 lastTryMs = 0;
 };
-
-// Waits `ms` milliseconds while the calling thread keeps delivering all events: a local
-// event loop that a single-shot timer ends, so the wait sleeps instead of spinning.
-// 0 or less returns at once.
-void waitWithEvents(int ms);

@@ -7,10 +7,8 @@
 #include "zelk21link.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTime>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +263,7 @@ void ZELK21Device::replyPacketReceived(ZELK21DataPacket reply, quint32 replyNumb
     const auto answered = [this] {
         answerArrived = true;
         emit answerHandled();
+        answerWait.wake();
     };
     if (reply.replyFlag == ZELK21DataPacket::NoAnswerReply) {
         emit hasGotNoAnswer(reply.code, reply.index, address0, address1, address2, address3);
@@ -346,18 +345,7 @@ QList<Command *> ZELK21Device::commandsInKeyOrder() const
 
 bool ZELK21Device::waitForAnswer(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!answerArrived) {
-        const qint64 left = ms - clock.elapsed();
-        if (left <= 0)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
-        connect(this, &ZELK21Device::answerHandled, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return true;
+    return answerWait.until([this] { return answerArrived; }, ms, platform::WaitEvents::NoUserInput);
 }
 
 void ZELK21Device::updateAllInformation(bool force)
@@ -369,6 +357,8 @@ void ZELK21Device::updateAllInformation(bool force)
     answerArrived = true;
     noConnection = false;
     for (Command *command : commandsInKeyOrder()) {
+        // One pass over what is pending before each request, not a wait: replies and
+        // ticks queued meanwhile run first.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (!waitForAnswer(AnswerWaitMs) || noConnection) {
             setDeviceNeedToBeChecked(true);
@@ -638,6 +628,8 @@ void ZELK21Device::saveReceiptInformation(QString dbPath)
                   + columns.join(QStringLiteral(", ")) + QStringLiteral(");\n");
     std::vector<std::string> values;
     for (const QByteArray &frame : qAsConst(receiptFrames)) {
+        // One pass over what is pending per row, not a wait: replies keep flowing while
+        // a long recipe is put together.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         sql += QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") + placeholders
                + QStringLiteral(");\n");

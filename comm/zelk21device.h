@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device.h"
+#include "wait.h"
 #include "zelk21packets.h"
 
 #include <QHash>
@@ -165,6 +166,9 @@ protected:
     bool waitForAnswer(int ms);
 
 private:
+    // Woken by every handled reply; the full update's and the recipe load's waits, which
+    // may nest, each look at `answerArrived` then.
+    platform::EventWait answerWait;
     // The line edits, combo boxes and check boxes among `childWidgets`.
     QList<QWidget *> boundWidgets;
     void refreshBoundWidgets(quint8 code, quint8 param, const QString &text, int number);

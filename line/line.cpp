@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -563,18 +562,8 @@ void Line::sendUserWriteCommand(ZELK21Device *device, int code, int param, doubl
 
 bool Line::waitForAnswer()
 {
-    if (answerReceived)
-        return true;
-    // An event loop, not a spin: the answer's message or the bus lock time ends it.
-    QEventLoop wait;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
-    answerWaits.append(&wait);
-    limit.start(SerialSchedule::lockTimeout);
-    wait.exec();
-    answerWaits.removeOne(&wait);
-    if (answerReceived)
+    // The answer's message or the bus lock time ends the wait.
+    if (answerWaits.until([this] { return answerReceived; }, SerialSchedule::lockTimeout))
         return true;
     // The next sender starts at once instead of waiting again for the lost answer.
     answerReceived = true;
@@ -584,8 +573,7 @@ bool Line::waitForAnswer()
 void Line::answerArrived()
 {
     answerReceived = true;
-    for (QEventLoop *wait : qAsConst(answerWaits))
-        wait->quit();
+    answerWaits.wake();
 }
 
 // ---- Device messages and doser summary ----

@@ -5,6 +5,7 @@
 #include "historydb.h"
 #include "lineform.h"
 #include "serialport.h"
+#include "wait.h"
 
 #include <QList>
 #include <QTimer>
@@ -15,7 +16,6 @@
 class ComboBoxEmbedded;
 class LineEditEmbedded;
 class QDialog;
-class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QMessageBox;
@@ -211,6 +211,6 @@ private:
     // Every second pass sends the next entry of the rotating list.
     bool rotatingReadDue = false;
     int rotatingReadIndex = 0;
-    // The answer waits under way, innermost last: an answer ends all of them.
-    QList<QEventLoop *> answerWaits;
+    // The answer waits under way, which may nest: an answer ends all of them.
+    platform::EventWait answerWaits;
 };

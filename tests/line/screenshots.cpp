@@ -10,10 +10,10 @@
 
 #include "k730simulator.h"
 #include "testprefix.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -25,12 +25,12 @@
 
 namespace {
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using platform::waitWithEvents;
+
+// Long enough for the start-up's full read of the doser and a few refreshes.
+constexpr int StartUpSettleMs = 2000;
+// Long enough for the doser's page to show its first polled values.
+constexpr int PageSettleMs = 500;
 
 // Saves the whole screen and reads it back, as the test judges the file, not the
 // grab.
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
         });
         answerer.start(10);
         window.initSystem();
-        wait(2000);
+        waitWithEvents(StartUpSettleMs);
         const bool mainWindow = grabScreen(QStringLiteral("main-window.png"), err);
 
         auto *pages = window.findChild<QTabWidget *>(QStringLiteral("lineTabWidget"));
@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
         if (auto *accessLevel = window.findChild<UserSimple *>(QStringLiteral("accessLevel")))
             emit accessLevel->userLoggedIn(AccessLevel::ACCESS_TECHNOLOGIST);
         pages->setCurrentIndex(1);
-        wait(500);
+        waitWithEvents(PageSettleMs);
         const bool doserPanel = grabScreen(QStringLiteral("doser-panel.png"), err);
         pictures = mainWindow && doserPanel;
     }
