@@ -43,20 +43,20 @@ int SerialSchedule::sendPacket(quint16 txLength, const quint8 *tx, quint16 reply
 {
     if (mode == SLAVE) {
         sysMessage(QStringLiteral("Ошибка: невозможно отослать команду, режим SLAVE"));
-        return statusCode = -5;
+        return statusCode = NotSent;
     }
     // A lost port takes requests: each is missed at once until the port is back, so the
     // device reports the lost connection as for a silent controller.
     if (!port->isOpen() && !port->isLost()) {
         sysMessage(QStringLiteral("Ошибка: порт не открыт"));
-        return statusCode = -3;
+        return statusCode = PortNotOpen;
     }
-    if (!busPhase.tryAcquire(BusPermits, lockTimeout)) {
+    if (!takeBus(lockTimeout)) {
         sysMessage(QStringLiteral("Ошибка: таймаут записи в порт %1 мс").arg(lockTimeout));
         writeDiagnostic(QStringLiteral("SerialSchedule Ошибка: таймаут записи в порт\n"));
-        return statusCode = -8;
+        return statusCode = BusNotFree;
     }
-    // Holding all four permits means no thread of any link touches the bus or these
+    // Holding all permits means no thread of any link touches the bus or these
     // buffers now: this link's own thread is past its last transaction. So the port can
     // be opened again here if its line went away; polling then resumes by itself.
     port->reopenIfDue();
@@ -75,9 +75,9 @@ int SerialSchedule::sendPacket(quint16 txLength, const quint8 *tx, quint16 reply
         rxCapacity = quint16(needed);
     }
     this->replySize = replySize;
-    statusCode = 1;
+    statusCode = Success;
     this->expectedCount = expectedCount;
-    busPhase.release(1);
+    moveBusTo(RequestReady);
 
     bool startThread = false;
     {
@@ -93,7 +93,7 @@ int SerialSchedule::sendPacket(quint16 txLength, const quint8 *tx, quint16 reply
         wait();
         start(priority);
     }
-    return 1;
+    return Success;
 }
 
 void SerialSchedule::run()
@@ -112,7 +112,7 @@ void SerialSchedule::run()
         }
         if (!port->isOpen() && !port->isLost()) {
             sysMessage(QStringLiteral("Ошибка: порт не открыт"));
-            statusCode = -11;
+            statusCode = PortUnusable;
             releaseBus();
         } else if (mode == MASTER) {
             transaction();
@@ -124,12 +124,12 @@ void SerialSchedule::run()
 
 void SerialSchedule::transaction()
 {
-    statusCode = 1;
+    statusCode = Success;
     busBusy = true;
     if (port->isLost()) {
         // Nothing can go out until the port is opened again: missed, as in a silence.
         sysMessage(QStringLiteral("Ошибка: порт не открыт"));
-        statusCode = -11;
+        statusCode = PortUnusable;
         processReply(nullptr, 0, 0, expectedCount);
         releaseBus();
         return;
@@ -138,13 +138,13 @@ void SerialSchedule::transaction()
     const qint8 written = qint8(port->write(txBuffer, txLength));
     if (written != txLength) {
         sysMessage(QStringLiteral("Ошибка: послано %1 байт (корректно %2 байт)").arg(written).arg(txLength));
-        statusCode = -5;
+        statusCode = NotSent;
         processReply(nullptr, 0, 0, expectedCount);
         releaseBus();
         return;
     }
-    statusCode = 1;
-    busPhase.release(1);
+    statusCode = Success;
+    moveBusTo(CollectingReplies);
 
     quint32 received = 0;
     quint32 missing = 0;
@@ -156,7 +156,7 @@ void SerialSchedule::transaction()
         if (platform::msClock() - start > replyTimeout)
             missing = expectedCount - received;
     }
-    busPhase.release(1);
+    moveBusTo(HandingOnReplies);
 
     if (received > 0)
         processReply(rxBuffer, replySize, received, expectedCount);
@@ -165,11 +165,20 @@ void SerialSchedule::transaction()
     releaseBus();
 }
 
+bool SerialSchedule::takeBus(int ms)
+{
+    return busPhase.tryAcquire(BusFree - StoringRequest, ms);
+}
+
+void SerialSchedule::moveBusTo(BusPhase next)
+{
+    busPhase.release(next - busPhase.available());
+}
+
 void SerialSchedule::releaseBus()
 {
     busBusy = false;
-    // Nobody takes permits while fewer than four are free, so this cannot race.
-    busPhase.release(BusPermits - busPhase.available());
+    moveBusTo(BusFree);
 }
 
 void SerialSchedule::setStopRequested(bool stop)
@@ -197,55 +206,66 @@ void SerialSchedule::waitFinished()
     setStopRequested(false);
 }
 
-int SerialSchedule::applyPortSetting(bool accepted, const QString &success, const QString &failure,
-                                     int failureCode)
+int SerialSchedule::applyPortSetting(const std::function<bool()> &portCall, const QString &success,
+                                     const QString &failure, Status failureCode)
 {
+    // Another link's transaction may be on the shared port: wait for its end rather than
+    // change the line under it, but no longer than a sender would.
+    if (!takeBus(lockTimeout)) {
+        sysMessage(failure);
+        writeDiagnostic(QStringLiteral("SerialSchedule Ошибка: шина не освободилась за %1 мс, "
+                                       "настройки порта не изменены\n")
+                            .arg(lockTimeout));
+        return statusCode = BusNotFree;
+    }
+    // With the whole bus held no transaction runs; this link's thread is at most idle.
+    waitFinished();
+    const bool accepted = portCall();
+    moveBusTo(BusFree);
     if (!accepted) {
         sysMessage(failure);
         return statusCode = failureCode;
     }
     if (!success.isEmpty())
         sysMessage(success);
-    return statusCode = 1;
+    return statusCode = Success;
 }
 
 int SerialSchedule::setReadTimeout(int ms)
 {
-    waitFinished();
-    const bool accepted = port->setReadTimeout(ms);
-    if (accepted)
-        lockTimeout = quint16(2 * ms);
     return applyPortSetting(
-        accepted,
+        [this, ms] {
+            if (!port->setReadTimeout(ms))
+                return false;
+            lockTimeout = quint16(2 * ms);
+            return true;
+        },
         QStringLiteral("Установлено предельное время ожидания ответного сообщения (чтение из COM порта) %1 мс").arg(ms),
         QStringLiteral("Ошибка: невозможно установиьт предельное время ожидания ответного сообщения (чтение из COM порта) %1 мс").arg(ms),
-        -10);
+        ReadTimeoutRefused);
 }
 
 int SerialSchedule::setWriteTimeout(int ms)
 {
-    waitFinished();
     return applyPortSetting(
-        port->setWriteTimeout(ms),
+        [this, ms] { return port->setWriteTimeout(ms); },
         QStringLiteral("Установлено предельное время передачи сообщения (запись в COM порт) %1 мс").arg(ms),
         QStringLiteral("Ошибка: невозможно установиьт предельное время передачи сообщения (запись в COM порт) %1 мс").arg(ms),
-        -9);
+        WriteTimeoutRefused);
 }
 
 int SerialSchedule::setBaudRate(int bitsPerSecond)
 {
-    waitFinished();
-    return applyPortSetting(port->setBaudRate(bitsPerSecond),
+    return applyPortSetting([this, bitsPerSecond] { return port->setBaudRate(bitsPerSecond); },
                             QStringLiteral("Установлена скорость %1 бит/с").arg(bitsPerSecond),
                             QStringLiteral("Ошибка: невозможно установиьт скорость %1 бит/с").arg(bitsPerSecond),
-                            -4);
+                            BaudRateRefused);
 }
 
 int SerialSchedule::openPort(const QString &name)
 {
-    waitFinished();
-    return applyPortSetting(port->open(name), QString(),
-                            QStringLiteral("Ошибка: невозможно открыть порт %1").arg(name), -11);
+    return applyPortSetting([this, &name] { return port->open(name); }, QString(),
+                            QStringLiteral("Ошибка: невозможно открыть порт %1").arg(name), PortUnusable);
 }
 
 bool SerialSchedule::isPortOpen() const

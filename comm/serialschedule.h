@@ -6,23 +6,25 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 class SerialPort;
 
 // A worker thread that carries out one bus transaction per handed-over request: it
 // writes the request, collects the reply bytes and hands the result on. All links in
 // the program share the one bus through the class-wide semaphore `busPhase`, whose
-// available permits tell the phase of the bus:
+// available permits tell the phase of the bus (`BusPhase`):
 //
-//   4  free: a sender takes all four
-//   0  a sender stores its request, then gives one back
-//   1  request ready: the sender's own thread writes it and gives one back
-//   2  replies being collected: the thread gives one back when the collection ends
-//   3  replies being handed on: the thread gives back the rest
+//   4  BusFree            a sender takes all four
+//   0  StoringRequest     the sender stores its request, then gives one back
+//   1  RequestReady       the sender's own thread writes it and gives one back
+//   2  CollectingReplies  the thread gives one back when the collection ends
+//   3  HandingOnReplies   the thread gives back the rest
 //
 // A sender takes the bus only when all four permits are free, so no request can be
 // stored while another is ready or under way. Every transaction, a failed one too,
-// ends with four permits free.
+// ends with four permits free. A port setter takes the whole bus the same way, so the
+// shared port's settings change only between transactions, whichever link asks.
 //
 // Threads: the object lives in the GUI thread; `sendPacket`, the setters and the
 // constructor and destructor run there. Only `run`, `readStep` and `processReply` run
@@ -34,18 +36,44 @@ public:
     enum e_mode { MASTER = 0, SLAVE = 1 };
     Q_ENUM(e_mode)
 
+    // The result of an operation, also kept in `status()`. The values are those the
+    // callers and the service log have always seen.
+    enum Status : int {
+        Success = 1,
+        PortNotOpen = -3,         // `sendPacket`: refused, the port is closed
+        BaudRateRefused = -4,     // `setBaudRate`
+        NotSent = -5,             // SLAVE mode, or the port wrote fewer bytes than the request has
+        BusNotFree = -8,          // the bus stayed taken for `lockTimeout`: nothing was done
+        WriteTimeoutRefused = -9, // `setWriteTimeout`
+        ReadTimeoutRefused = -10, // `setReadTimeout`
+        PortUnusable = -11,       // closed when the thread ran, or `openPort` failed
+    };
+
+    // The bus phases: how many permits of `busPhase` are available.
+    enum BusPhase : int {
+        StoringRequest = 0,
+        RequestReady = 1,
+        CollectingReplies = 2,
+        HandingOnReplies = 3,
+        BusFree = 4,
+    };
+
     explicit SerialSchedule(SerialPort *port);
     ~SerialSchedule() override;
 
-    // Hands one request to this link: 1 once it is ready on the bus; -5 in SLAVE mode;
-    // -3 when the port is closed; -8 when the bus did not become free within
-    // `lockTimeout` (the request is dropped). A lost port (its line hung up) is tried
-    // again here, holding the bus; while it stays lost the request ends at once with
-    // the no-answer reply.
+    // Hands one request to this link: Success once it is ready on the bus; NotSent in
+    // SLAVE mode; PortNotOpen when the port is closed; BusNotFree when the bus did not
+    // become free within `lockTimeout` (the request is dropped). A lost port (its line
+    // hung up) is tried again here, holding the bus; while it stays lost the request ends
+    // at once with the no-answer reply.
     int sendPacket(quint16 txLength, const quint8 *tx, quint16 replySize, quint32 expectedCount);
     // Waits at most `stopTimeout` for a running thread.
     void waitStopped();
 
+    // The port setters change the shared port only on an idle bus: each takes all the
+    // permits first, waiting at most `lockTimeout` for a transaction of any link to end.
+    // When the bus stays taken the port is left as it is, the setter's failure message
+    // goes out and the result is BusNotFree. Otherwise Success, or the refusal's code.
     int setReadTimeout(int ms);
     int setWriteTimeout(int ms);
     int setBaudRate(int bitsPerSecond);
@@ -72,7 +100,7 @@ public:
     // Cap on one reply collection.
     static quint32 replyTimeout;
 
-    static constexpr int BusPermits = 4;
+    static constexpr int BusPermits = BusFree;
     // How long an idle link thread waits for the next request before it ends, so that
     // steady polling does not start a thread for every transaction.
     static constexpr int IdleLingerMs = 500;
@@ -94,7 +122,7 @@ protected:
     void waitFinished();
 
     quint32 rxPos = 0;
-    std::atomic<int> statusCode{1};
+    std::atomic<int> statusCode{Success};
     std::atomic<e_mode> mode{MASTER};
     QThread::Priority priority = QThread::NormalPriority;
     SerialPort *port;
@@ -109,9 +137,19 @@ protected:
 
 private:
     void transaction();
+    // Takes all permits of a free bus, waiting at most `ms`: the bus is then in
+    // StoringRequest and its holder alone moves it on.
+    static bool takeBus(int ms);
+    // Gives back the permits that move the bus on to `next`. Only the bus's holder
+    // moves it, and only forward; nobody takes permits before all four are free, so the
+    // count cannot change meanwhile.
+    static void moveBusTo(BusPhase next);
+    // The end of a transaction: not busy, bus free.
     void releaseBus();
-    // A setter's frame: stops the thread, runs the port call, reports the outcome.
-    int applyPortSetting(bool accepted, const QString &success, const QString &failure, int failureCode);
+    // A setter's frame: takes the whole bus, stops the idle thread, runs the port call
+    // and reports the outcome.
+    int applyPortSetting(const std::function<bool()> &portCall, const QString &success,
+                         const QString &failure, Status failureCode);
 
     // Makes an idle thread end at once instead of lingering; for the waits.
     void setStopRequested(bool stop);

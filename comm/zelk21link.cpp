@@ -5,25 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-struct DecodeErrorText
-{
-    int code;
-    const char *message;
-    const char *diagnostic;
-};
-
-const DecodeErrorText decodeErrorTexts[] = {
-    {-1, "Ошибка: неверный размер пакета", "ZELK21Link неверный размер пакета\n"},
-    {-2, "Ошибка: биты 8 и 7 пакета подтверждения не взведены",
-     "ZELK21Link биты 8 и 7 пакета подтверждения не взведены\n"},
-    {-3, "Ошибка: старший бит не занулен", "ZELK21Link старший бит не занулен\n"},
-    {-4, "Ошибка: неверная контрольная сумма", "ZELK21Link неверная контрольная сумма\n"},
-};
-
-} // namespace
-
 ZELK21Link::ZELK21Link(SerialPort *port)
     : SerialSchedule(port)
 {
@@ -87,7 +68,7 @@ void ZELK21Link::processReply(const quint8 *replies, quint16 replySize, quint32 
     for (quint32 i = 0; i < received; ++i) {
         std::memcpy(decodeBuffer, replies + i * replySize, qMin<quint16>(replySize, sizeof decodeBuffer));
         const int code = replyPacket.decode(decodeBuffer, replySize);
-        if (code < 0) {
+        if (code != ZELK21DataPacket::Decoded) {
             writeDiagnostic(QStringLiteral("ZELK21Link Ошибка %1 дешифрования пакета, номер пакета %2\n")
                                 .arg(code)
                                 .arg(i));
@@ -116,11 +97,9 @@ void ZELK21Link::emitNoAnswer(quint32 expectedCount)
 
 void ZELK21Link::reportDecodeError(int code)
 {
-    for (const DecodeErrorText &text : decodeErrorTexts) {
-        if (text.code == code) {
-            sysMessage(QString::fromUtf8(text.message));
-            writeDiagnostic(QString::fromUtf8(text.diagnostic));
-            return;
-        }
-    }
+    const QString reason = ZELK21DataPacket::decodeErrorText(code);
+    if (reason.isEmpty())
+        return;
+    sysMessage(QStringLiteral("Ошибка: ") + reason);
+    writeDiagnostic(QStringLiteral("ZELK21Link ") + reason + u'\n');
 }

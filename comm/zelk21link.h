@@ -15,8 +15,8 @@ public:
     explicit ZELK21Link(SerialPort *port);
     ~ZELK21Link() override;
 
-    // Reports a data packet decode failure (-1 to -4) as a link message and a
-    // diagnostics line; other codes report nothing.
+    // Reports a data packet decode failure (a failed `ZELK21DataPacket::DecodeResult`) as
+    // a link message and a diagnostics line; other codes report nothing.
     void reportDecodeError(int code);
 
     // A reply slot starts with bits 7, 6 and C/S set.

@@ -180,18 +180,29 @@ int ZELK21DataPacket::encode(quint8 *out) const
     return WireSize;
 }
 
+QString ZELK21DataPacket::decodeErrorText(int result)
+{
+    switch (result) {
+    case WrongLength: return QStringLiteral("неверный размер пакета");
+    case NoPacketStart: return QStringLiteral("биты 8 и 7 пакета подтверждения не взведены");
+    case HighBitInside: return QStringLiteral("старший бит не занулен");
+    case WrongChecksum: return QStringLiteral("неверная контрольная сумма");
+    default: return QString();
+    }
+}
+
 int ZELK21DataPacket::decode(const quint8 *in, quint16 length)
 {
     if (length != WireSize || !in)
-        return -1;
+        return WrongLength;
     if ((in[0] & 0xC0) != 0xC0)
-        return -2;
+        return NoPacketStart;
     for (int i = 1; i <= 10; ++i) {
         if (in[i] & 0x80)
-            return -3;
+            return HighBitInside;
     }
     if (in[11] != crc7(in, 11))
-        return -4;
+        return WrongChecksum;
     dataControl = in[0];
     ao = in[1];
     ntxt = in[2];
@@ -199,7 +210,7 @@ int ZELK21DataPacket::decode(const quint8 *in, quint16 length)
     for (int i = 0; i < 7; ++i)
         *full[i] = quint8(in[3 + i] | (((in[10] >> i) & 1) << 7));
     replyFlag = DecodedReply;
-    return WireSize;
+    return Decoded;
 }
 
 int ZELK21DataPacket::encodeFrame(quint8 *out)

@@ -70,9 +70,19 @@ public:
     quint32 rawValue() const;
     void setRawValue(qint32 value);
 
+    // What `decode` returns: the bytes taken, or why it took none.
+    enum DecodeResult : int {
+        Decoded = WireSize,
+        WrongLength = -1,    // not 12 bytes
+        NoPacketStart = -2,  // byte 0 lacks bits 7 and 6
+        HighBitInside = -3,  // bit 7 set in one of bytes 1-10
+        WrongChecksum = -4,  // byte 11 is not the CRC-7 of bytes 0-10
+    };
+    // The reason a decode failed, as the link reports it; empty for any other result.
+    static QString decodeErrorText(int result);
+
     int encode(quint8 *out) const;
-    // 12 on success; -1 wrong length, -2 no data packet start, -3 bit 7 set inside,
-    // -4 checksum. The packet is left as it was on failure.
+    // A `DecodeResult`. The packet is left as it was on failure.
     int decode(const quint8 *in, quint16 length);
     // The 18-byte request frame: address packet, then data packet. Sets `expectedReplies`.
     int encodeFrame(quint8 *out);

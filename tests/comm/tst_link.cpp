@@ -32,6 +32,41 @@ ZELK21DataPacket request(quint8 addressControl, quint8 code, quint8 index, bool 
     return packet;
 }
 
+// The three port settings a link changes, by the name a data row gives.
+int applySetting(SerialSchedule &link, const QString &setting, int value)
+{
+    if (setting == QLatin1String("baud rate"))
+        return link.setBaudRate(value);
+    if (setting == QLatin1String("read time-out"))
+        return link.setReadTimeout(value);
+    return link.setWriteTimeout(value);
+}
+
+int settingOf(const SerialPort &port, const QString &setting)
+{
+    if (setting == QLatin1String("baud rate"))
+        return port.baudRate();
+    if (setting == QLatin1String("read time-out"))
+        return port.readTimeout();
+    return port.writeTimeout();
+}
+
+void portSettingRows()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("baud rate") << QStringLiteral("baud rate") << 9600
+                               << QStringLiteral("Ошибка: невозможно установиьт скорость 9600 бит/с");
+    QTest::newRow("read time-out")
+        << QStringLiteral("read time-out") << 90
+        << QStringLiteral("Ошибка: невозможно установиьт предельное время ожидания ответного сообщения (чтение из COM порта) 90 мс");
+    QTest::newRow("write time-out")
+        << QStringLiteral("write time-out") << 120
+        << QStringLiteral("Ошибка: невозможно установиьт предельное время передачи сообщения (запись в COM порт) 120 мс");
+}
+
 } // namespace
 
 class TestLink : public QObject
@@ -56,6 +91,12 @@ private slots:
     void neverCompletingStreamIsCutOff();
     void busHeldLongerThanLockTimeout();
     void readTimeoutSetsLockTimeoutOfEveryLink();
+    void statusCodes_keepTheirValues_data();
+    void statusCodes_keepTheirValues();
+    void portSetting_waitsForAnotherLinksTransaction_data();
+    void portSetting_waitsForAnotherLinksTransaction();
+    void portSetting_busTakenPastLockTimeout_leavesPortAsItIs_data();
+    void portSetting_busTakenPastLockTimeout_leavesPortAsItIs();
     void refusedWriteStillFreesBus();
     void hungUpPort_missedAtOnceUntilTheRelinkedLineAnswers();
     void slaveModeSendsNothing();
@@ -329,6 +370,102 @@ void TestLink::readTimeoutSetsLockTimeoutOfEveryLink()
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.at(0).at(0).toString().contains(
         QStringLiteral("Установлено предельное время ожидания ответного сообщения (чтение из COM порта) 70 мс")));
+}
+
+void TestLink::statusCodes_keepTheirValues_data()
+{
+    QTest::addColumn<int>("named");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("success") << int(SerialSchedule::Success) << 1;
+    QTest::newRow("port not open") << int(SerialSchedule::PortNotOpen) << -3;
+    QTest::newRow("baud rate refused") << int(SerialSchedule::BaudRateRefused) << -4;
+    QTest::newRow("not sent") << int(SerialSchedule::NotSent) << -5;
+    QTest::newRow("bus not free") << int(SerialSchedule::BusNotFree) << -8;
+    QTest::newRow("write time-out refused") << int(SerialSchedule::WriteTimeoutRefused) << -9;
+    QTest::newRow("read time-out refused") << int(SerialSchedule::ReadTimeoutRefused) << -10;
+    QTest::newRow("port unusable") << int(SerialSchedule::PortUnusable) << -11;
+    QTest::newRow("bus free") << int(SerialSchedule::BusFree) << SerialSchedule::BusPermits;
+}
+
+void TestLink::statusCodes_keepTheirValues()
+{
+    QFETCH(int, named);
+    QFETCH(int, value);
+    QCOMPARE(named, value);
+}
+
+void TestLink::portSetting_waitsForAnotherLinksTransaction_data()
+{
+    portSettingRows();
+}
+
+void TestLink::portSetting_waitsForAnotherLinksTransaction()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, value);
+    // The reply comes within the read time-out, after the setter has been called.
+    com1->simulator().setValue(1, 0x40, 0, {7, 0, 0, 0});
+    com1->simulator().setLateReplyMs(40);
+    com1->simulator().injectFault(Fault::LateReply);
+    ZELK21Link holder(com1->port());
+    ZELK21Link setter(com1->port());
+    // Generous, so that a loaded machine still shows the wait and not the give-up.
+    SerialSchedule::lockTimeout = 5000;
+    std::atomic<bool> transactionEnded{false};
+    // Direct: noted in the holder's thread before its transaction frees the bus.
+    connect(&holder, &ZELK21Link::replyPacketReceived, &holder, [&] { transactionEnded = true; },
+            Qt::DirectConnection);
+    QSignalSpy replies(&holder, &ZELK21Link::replyPacketReceived);
+
+    QCOMPARE(holder.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
+    QCOMPARE(applySetting(setter, setting, value), 1);
+
+    QVERIFY2(transactionEnded, "the port was set while the other link's transaction was on the bus");
+    QCOMPARE(settingOf(*com1->port(), setting), value);
+    settle({&holder, &setter});
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.at(0).at(1).toUInt(), 1u);
+    QCOMPARE(replies.at(0).at(0).value<ZELK21DataPacket>().value(), 7.0);
+}
+
+void TestLink::portSetting_busTakenPastLockTimeout_leavesPortAsItIs_data()
+{
+    portSettingRows();
+}
+
+void TestLink::portSetting_busTakenPastLockTimeout_leavesPortAsItIs()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, value);
+    QFETCH(QString, failure);
+    // The other link's collection runs for a second, the bus lock time is 140 ms.
+    com1->simulator().setStreamMs(1500);
+    com1->simulator().injectFault(Fault::EndlessStream);
+    ZELK21Link holder(com1->port());
+    ZELK21Link setter(com1->port());
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
+    const int before = settingOf(*com1->port(), setting);
+    QSignalSpy messages(&setter, &ZELK21Link::hasSysMes);
+
+    QCOMPARE(holder.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
+    QString diagnostics;
+    {
+        StderrCapture capture;
+        QCOMPARE(applySetting(setter, setting, value), -8);
+        diagnostics = capture.text();
+    }
+
+    QCOMPARE(setter.status(), -8);
+    QCOMPARE(settingOf(*com1->port(), setting), before);
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.at(0).at(0).toString().endsWith(u' ' + failure + u'\n'),
+             qPrintable(messages.at(0).at(0).toString()));
+    QVERIFY2(diagnostics.contains(QStringLiteral("SerialSchedule Ошибка: шина не освободилась за 140 мс, "
+                                                 "настройки порта не изменены\n")),
+             qPrintable(diagnostics));
+    settle({&holder, &setter});
 }
 
 void TestLink::refusedWriteStillFreesBus()

@@ -140,6 +140,8 @@ private slots:
 
     void decode_rejects_data();
     void decode_rejects();
+    void decodeResults_keepTheirValuesAndTexts_data();
+    void decodeResults_keepTheirValuesAndTexts();
     void decode_keepsAddressBlockAndExpectedReplies();
     void addressDecode_rejects_data();
     void addressDecode_rejects();
@@ -405,6 +407,34 @@ void TestPackets::decode_rejects()
     ZELK21DataPacket p = distinctive();
     QCOMPARE(p.decode(bytes(wire), quint16(wire.size())), result);
     QCOMPARE(members(p), members(distinctive()));
+}
+
+void TestPackets::decodeResults_keepTheirValuesAndTexts_data()
+{
+    QTest::addColumn<int>("named");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("decoded") << int(ZELK21DataPacket::Decoded) << 12 << QString();
+    QTest::newRow("wrong length") << int(ZELK21DataPacket::WrongLength) << -1
+                                  << QStringLiteral("неверный размер пакета");
+    QTest::newRow("no packet start") << int(ZELK21DataPacket::NoPacketStart) << -2
+                                     << QStringLiteral("биты 8 и 7 пакета подтверждения не взведены");
+    QTest::newRow("bit 7 inside") << int(ZELK21DataPacket::HighBitInside) << -3
+                                  << QStringLiteral("старший бит не занулен");
+    QTest::newRow("wrong checksum") << int(ZELK21DataPacket::WrongChecksum) << -4
+                                    << QStringLiteral("неверная контрольная сумма");
+    QTest::newRow("no decode result") << -5 << -5 << QString();
+}
+
+void TestPackets::decodeResults_keepTheirValuesAndTexts()
+{
+    QFETCH(int, named);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+
+    QCOMPARE(named, value);
+    QCOMPARE(ZELK21DataPacket::decodeErrorText(named), text);
 }
 
 void TestPackets::decode_keepsAddressBlockAndExpectedReplies()
