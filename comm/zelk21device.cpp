@@ -1,9 +1,7 @@
 #include "zelk21device.h"
 
-#include "checkboxembedded.h"
-#include "comboboxembedded.h"
+#include "answerview.h"
 #include "diagnostics.h"
-#include "lineeditembedded.h"
 #include "zelk21link.h"
 
 #include <QCoreApplication>
@@ -297,7 +295,7 @@ void ZELK21Device::replyPacketReceived(ZELK21DataPacket reply, quint32 replyNumb
         number = int(reply.rawValue());
         command->currentValue = double(reply.rawValue());
     }
-    refreshBoundWidgets(reply.code, reply.index, text, number);
+    refreshAnswerViews(reply.code, reply.index, text, number);
     processDeviceReply(reply, replyNumber, expectedCount);
     emit hasGotDeviceAnswer(reply.code, reply.index, text, address0, address1, address2, address3);
     answered();
@@ -306,30 +304,18 @@ void ZELK21Device::replyPacketReceived(ZELK21DataPacket reply, quint32 replyNumb
 void ZELK21Device::collectChildWidgets()
 {
     Device::collectChildWidgets();
-    boundWidgets.clear();
+    answerViews.clear();
     for (QWidget *widget : qAsConst(childWidgets)) {
-        if (qobject_cast<LineEditEmbedded *>(widget) || qobject_cast<ComboBoxEmbedded *>(widget) ||
-            qobject_cast<CheckBoxEmbedded *>(widget))
-            boundWidgets.append(widget);
+        if (auto *view = qobject_cast<AnswerView *>(widget))
+            answerViews.append(view);
     }
 }
 
-void ZELK21Device::refreshBoundWidgets(quint8 code, quint8 param, const QString &text, int number)
+void ZELK21Device::refreshAnswerViews(quint8 code, quint8 param, const QString &text, int number)
 {
-    const auto boundHere = [code, param](const EmbeddedCommandInterface *bound) {
-        return bound->commandCode() == code && bound->commandCodeParam() == param;
-    };
-    for (QWidget *widget : qAsConst(boundWidgets)) {
-        if (auto *edit = qobject_cast<LineEditEmbedded *>(widget)) {
-            if (boundHere(edit) && edit->protocol() != Command_Types::NONE_PROTOCOL)
-                edit->setText(text);
-        } else if (auto *combo = qobject_cast<ComboBoxEmbedded *>(widget)) {
-            if (boundHere(combo))
-                combo->setIndex(number);
-        } else if (auto *check = qobject_cast<CheckBoxEmbedded *>(widget)) {
-            if (boundHere(check))
-                check->setItChecked(uint(number));
-        }
+    for (AnswerView *view : qAsConst(answerViews)) {
+        if (view->showsAnswersTo(code, param))
+            view->showAnswer(text, number);
     }
 }
 

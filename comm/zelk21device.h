@@ -7,13 +7,14 @@
 #include <QHash>
 #include <QString>
 
+class AnswerView;
 class ZELK21Link;
 class ZELK21Command;
 
 // A controller that speaks the ZELK bus through a link of its own on the shared port.
 // Reads and writes of its commands become request packets; every reply addressed to
 // it is evaluated into the device messages (status, errors, state, connection), keeps
-// the answered command's value, refreshes the bound kit widgets among its children and
+// the answered command's value, refreshes the answer views among its children and
 // is handed to the derived class's `processDeviceReply`. It also keeps its recipe
 // commands as write frames in a table of a recipe file.
 //
@@ -42,8 +43,8 @@ public:
     // Replaces the link, if any, by a new one on `port`.
     void createLink() override;
     void initCommands() override {}
-    // Also keeps aside the kit widgets that replies refresh, so that a reply does not
-    // walk every widget of the panel.
+    // Also keeps aside the widgets that show answers (`AnswerView`), so that a reply does
+    // not walk every widget of the panel.
     void collectChildWidgets() override;
     virtual void applyAccessLevel(int level) { Q_UNUSED(level) }
     // Stores a new command under its key, replacing one with the same key, and returns
@@ -169,9 +170,10 @@ private:
     // Woken by every handled reply; the full update's and the recipe load's waits, which
     // may nest, each look at `answerArrived` then.
     platform::EventWait answerWait;
-    // The line edits, combo boxes and check boxes among `childWidgets`.
-    QList<QWidget *> boundWidgets;
-    void refreshBoundWidgets(quint8 code, quint8 param, const QString &text, int number);
+    // The widgets among `childWidgets` that show answers, in the same order.
+    QList<AnswerView *> answerViews;
+    // Shows the answer in each of them bound to (code, param), in their order.
+    void refreshAnswerViews(quint8 code, quint8 param, const QString &text, int number);
     QString withTimePrefix(const QString &text) const;
     QString quotedTableName() const;
     // The packet that a stored recipe row stands for, rebuilt with this device's own

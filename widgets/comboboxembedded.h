@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answerview.h"
 #include "embeddedaddresses.h"
 #include "embeddedcommandinterface.h"
 
@@ -7,10 +8,13 @@
 
 // A combo box bound to a command: the operator's choice goes out as the item index.
 // GUI thread only.
-class ComboBoxEmbedded : public QComboBox, public EmbeddedCommandInterface, public EmbeddedAddresses
+class ComboBoxEmbedded : public QComboBox,
+                         public EmbeddedCommandInterface,
+                         public EmbeddedAddresses,
+                         public AnswerView
 {
     Q_OBJECT
-    Q_INTERFACES(EmbeddedCommandInterface)
+    Q_INTERFACES(EmbeddedCommandInterface AnswerView)
     Q_PROPERTY(Command_Types::ProtocolType Protocol READ protocol WRITE applyProtocol)
     Q_PROPERTY(QString Description READ description WRITE applyDescription)
     Q_PROPERTY(uint CommandCode READ commandCode WRITE setCommandCode)
@@ -29,6 +33,10 @@ public:
 
     // Shows an item (a value taken from the device) without sending anything.
     void setIndex(int index) { setCurrentIndex(index); }
+
+    bool showsAnswersTo(quint8 code, quint8 param) const override { return isBoundTo(code, param); }
+    // The answer's integer value is the item index.
+    void showAnswer(const QString &, int number) override { setIndex(number); }
 
 signals:
     void commandEntered(const Command *command, QString value);

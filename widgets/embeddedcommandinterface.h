@@ -34,6 +34,8 @@ public:
     void setCommandData(const QString &data) { this->data = data; }
 
     const Command *boundCommand() const { return command.get(); }
+    // Whether the binding names the command (code, param).
+    bool isBoundTo(quint8 code, quint8 param) const { return this->code == code && this->param == param; }
 
 protected:
     EmbeddedCommandInterface();

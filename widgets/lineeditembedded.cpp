@@ -32,6 +32,17 @@ LineEditEmbedded::LineEditEmbedded(QWidget *parent)
 
 LineEditEmbedded::~LineEditEmbedded() = default;
 
+bool LineEditEmbedded::showsAnswersTo(quint8 code, quint8 param) const
+{
+    return isBoundTo(code, param) && protocol() != Command_Types::NONE_PROTOCOL;
+}
+
+void LineEditEmbedded::showAnswer(const QString &text, int number)
+{
+    Q_UNUSED(number)
+    setText(text);
+}
+
 void LineEditEmbedded::applyKeyboardType(Keyboard::Type type)
 {
     kbType = type;

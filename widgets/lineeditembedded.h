@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answerview.h"
 #include "embeddedaddresses.h"
 #include "embeddedcommandinterface.h"
 #include "embeddededitinterface.h"
@@ -14,10 +15,11 @@
 class LineEditEmbedded : public QLineEdit,
                          public EmbeddedEditInterface,
                          public EmbeddedCommandInterface,
-                         public EmbeddedAddresses
+                         public EmbeddedAddresses,
+                         public AnswerView
 {
     Q_OBJECT
-    Q_INTERFACES(EmbeddedEditInterface EmbeddedCommandInterface)
+    Q_INTERFACES(EmbeddedEditInterface EmbeddedCommandInterface AnswerView)
     Q_PROPERTY(Keyboard::Type KeyboardType READ keyboardType WRITE applyKeyboardType)
     Q_PROPERTY(bool ReadOnlyMode READ readOnlyMode WRITE setReadOnlyMode)
     Q_PROPERTY(Command_Types::ProtocolType Protocol READ protocol WRITE applyProtocol)
@@ -48,6 +50,11 @@ public:
     void applyDescription(const QString &description) { descriptionText = description; }
 
     void enterText(QString text) override;
+
+    // A field without a protocol keeps its own text whatever the answers say.
+    bool showsAnswersTo(quint8 code, quint8 param) const override;
+    // A plain text change: none of the field's command signals go out.
+    void showAnswer(const QString &text, int number) override;
 
 signals:
     void commandEntered(const Command *command, QString value);

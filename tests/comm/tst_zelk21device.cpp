@@ -1,6 +1,7 @@
 // The bus device against the simulated controller on a real pseudo-terminal: requests
 // of its commands, replies that refresh its bound widgets, the status evaluation with
 // its messages, missed answers and the full update.
+#include "answerview.h"
 #include "checkboxembedded.h"
 #include "comboboxembedded.h"
 #include "k730simulator.h"
@@ -54,6 +55,29 @@ protected:
     {
         interpreted.append(reply);
     }
+};
+
+// A widget outside the kit that shows answers: what it was shown goes to a shared log,
+// under its name.
+class RecordingView : public QWidget, public AnswerView
+{
+    Q_OBJECT
+    Q_INTERFACES(AnswerView)
+public:
+    RecordingView(QWidget *parent, const QString &name, quint8 code, QStringList &log)
+        : QWidget(parent), name(name), code(code), log(log)
+    {
+    }
+    bool showsAnswersTo(quint8 code, quint8 param) const override { return code == this->code && param == 0; }
+    void showAnswer(const QString &text, int number) override
+    {
+        log << QStringLiteral("%1:%2:%3").arg(name, text).arg(number);
+    }
+
+private:
+    const QString name;
+    const quint8 code;
+    QStringList &log;
 };
 
 // The device messages as lines, in the order they were sent.
@@ -142,6 +166,7 @@ private slots:
 
     void write_fromBoundLineEdit_reachesWireAndRefreshesEveryBoundWidget();
     void write_fromBoundComboBox_refreshesComboCheckBoxAndLineEdit();
+    void reply_refreshesEveryAnswerViewAmongChildrenInTheirOrder();
     void write_codesByTheTablesDataType_data();
     void write_codesByTheTablesDataType();
     void write_refusesEntriesThatDoNotFit_data();
@@ -270,6 +295,26 @@ void TestZelk21Device::write_fromBoundComboBox_refreshesComboCheckBoxAndLineEdit
     QVERIFY(check->isChecked());
     QCOMPARE(edit->text(), QStringLiteral("2"));
     QCOMPARE(device->command(0x40, 1)->currentValue, 2.0);
+}
+
+void TestZelk21Device::reply_refreshesEveryAnswerViewAmongChildrenInTheirOrder()
+{
+    // The device knows the views only through the interface: any widget that shows
+    // answers is refreshed, a grandchild too, and only for its own command.
+    QStringList log;
+    new RecordingView(device, QStringLiteral("first"), 0x40, log);
+    auto *panel = new QWidget(device);
+    new RecordingView(panel, QStringLiteral("nested"), 0x40, log);
+    new RecordingView(device, QStringLiteral("other"), 0x41, log);
+    new RecordingView(device, QStringLiteral("last"), 0x40, log);
+    device->collectChildWidgets();
+    ZELK21DataPacket answer = reply(0x02, 0, 0x40, 0);
+    answer.setValue(4.5, 1);
+
+    device->takeReply(answer);
+
+    QCOMPARE(log, QStringList({QStringLiteral("first:4.5:0"), QStringLiteral("nested:4.5:0"),
+                               QStringLiteral("last:4.5:0")}));
 }
 
 void TestZelk21Device::write_codesByTheTablesDataType_data()
