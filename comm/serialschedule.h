@@ -36,8 +36,8 @@ public:
     enum e_mode { MASTER = 0, SLAVE = 1 };
     Q_ENUM(e_mode)
 
-    // The result of an operation, also kept in `status()`. The values are those the
-    // callers and the service log have always seen.
+    // The result of an operation, also kept in `status()`. The values are fixed: callers
+    // compare them as plain numbers.
     enum Status : int {
         Success = 1,
         PortNotOpen = -3,         // `sendPacket`: refused, the port is closed
@@ -74,6 +74,8 @@ public:
     // permits first, waiting at most `lockTimeout` for a transaction of any link to end.
     // When the bus stays taken the port is left as it is, the setter's failure message
     // goes out and the result is BusNotFree. Otherwise Success, or the refusal's code.
+    // `openPort` holds the bus through the port's settle pause, in which events are
+    // delivered: a request made meanwhile waits for the bus like any other.
     int setReadTimeout(int ms);
     int setWriteTimeout(int ms);
     int setBaudRate(int bitsPerSecond);
