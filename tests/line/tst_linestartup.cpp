@@ -139,19 +139,25 @@ private slots:
         simulator.stop();
     }
 
-    // A refused row shows its box with the engine's message; the next row lands.
+    // A refused row shows its box with the engine's message once the write is over,
+    // never inside it. The rows after it wait behind it, in order and without another
+    // box; when the file takes rows again they all land, and the operator is told.
     void failedWriteShowsItsBox_data()
     {
         QTest::addColumn<bool>("log");
         QTest::addColumn<QString>("boxText");
-        QTest::newRow("event log") << true << QStringLiteral("Ошибка записи в базу данных событий: \nrefused");
+        QTest::addColumn<QString>("resumedText");
+        QTest::newRow("event log") << true << QStringLiteral("Ошибка записи в базу данных событий: \nrefused")
+                                   << QStringLiteral("Запись в базу данных событий возобновлена, отложенные записи сохранены");
         QTest::newRow("weight history") << false
-                                        << QStringLiteral("Ошибка записи в базу данных истории веса: \nrefused");
+                                        << QStringLiteral("Ошибка записи в базу данных истории веса: \nrefused")
+                                        << QStringLiteral("Запись в базу данных истории веса возобновлена, отложенные записи сохранены");
     }
     void failedWriteShowsItsBox()
     {
         QFETCH(bool, log);
         QFETCH(QString, boxText);
+        QFETCH(QString, resumedText);
         TestPrefix prefix;
         platform::ensureSystemDrive();
         K730Simulator simulator(K730Simulator::Model::K730);
@@ -162,10 +168,10 @@ private slots:
             window.show();
             window.initSystem();
             const char *table = log ? "Log" : "Task";
+            const char *column = log ? "log_str" : "doser_name";
             SqliteDb other(databaseFile(log ? "log.db" : "data.db").toStdString());
-            QCOMPARE(other.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
-                                " WHEN NEW." + (log ? "log_str" : "doser_name") +
-                                " = 'плохая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+            QCOMPARE(other.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table + " WHEN NEW." +
+                                column + " = 'плохая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
                      0);
             const auto write = [&](const QString &text) {
                 if (log)
@@ -173,17 +179,35 @@ private slots:
                 else
                     window.writeWeightHistory(text, QStringLiteral("2.5"));
             };
-            {
-                ModalAnswer answer(QStringLiteral("Ok"));
-                write(QStringLiteral("плохая"));
-                QVERIFY(answer.answered);
-                QCOMPARE(answer.boxText, boxText);
-            }
-            ModalAnswer none(QStringLiteral("Ok"));
+            const auto stored = [&] {
+                other.exec(std::string("SELECT ") + column + " FROM " + table + " ORDER BY id;");
+                QStringList texts;
+                for (const std::string &cell : other.cells)
+                    texts << QString::fromStdString(cell);
+                return texts;
+            };
+            const QStringList before = stored();
+            QStringList boxes;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&boxes] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    boxes << box->text();
+                    box->buttons().first()->click();
+                }
+            });
+            answerer.start(10);
+
+            write(QStringLiteral("плохая"));
+            QVERIFY(boxes.isEmpty());
+            QTRY_COMPARE(boxes, QStringList{boxText});
             write(QStringLiteral("хорошая"));
-            QVERIFY(!none.answered);
-            QCOMPARE(other.exec(std::string("SELECT * FROM ") + table + " ORDER BY id DESC LIMIT 1;"), 0);
-            QVERIFY(QString::fromStdString(other.cells[3]) == QStringLiteral("хорошая"));
+            QTest::qWait(2 * Line::HistoryRetryMs);
+            QCOMPARE(boxes, QStringList{boxText});
+            QCOMPARE(stored(), before);
+
+            QCOMPARE(other.exec("DROP TRIGGER refuse;"), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes, (QStringList{boxText, resumedText}), 4 * Line::HistoryRetryMs);
+            QCOMPARE(stored(), before + QStringList({QStringLiteral("плохая"), QStringLiteral("хорошая")}));
         }
         simulator.stop();
     }
