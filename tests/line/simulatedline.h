@@ -105,12 +105,13 @@ public:
         simulator.stop();
     }
 
-    // Closes the window and starts a new one on the same prefix and controller, as a
-    // restart of the program does; the controller goes on meanwhile.
-    void restart()
+    // Closes the window and, `downMs` later, starts a new one on the same prefix and
+    // controller, as a restart of the program does; the controller goes on meanwhile.
+    void restart(int downMs = 0)
     {
         window.reset();
         startupBoxes.clear();
+        QTest::qWait(downMs);
         startWindow();
     }
 

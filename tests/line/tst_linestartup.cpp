@@ -6,6 +6,7 @@
 #include "drivemap.h"
 #include "k730.h"
 #include "k730simulator.h"
+#include "line/warningboxes.h"
 #include "testprefix.h"
 #include "widgets/modalanswer.h"
 
@@ -16,6 +17,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The window's start-up against a real pseudo-terminal or a missing port, in a fresh
 // data prefix.
 class TestLineStartup : public QObject
@@ -23,6 +26,28 @@ class TestLineStartup : public QObject
     Q_OBJECT
 
 private:
+    // The messages Qt wrote while an object lives, passed on as well.
+    class QtMessages
+    {
+    public:
+        QtMessages() { previous = qInstallMessageHandler(&QtMessages::keep); }
+        ~QtMessages() { qInstallMessageHandler(previous); }
+        static QStringList &kept()
+        {
+            static QStringList messages;
+            return messages;
+        }
+
+    private:
+        static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+        {
+            kept() << text;
+            if (previous)
+                previous(type, context, text);
+        }
+        static inline QtMessageHandler previous = nullptr;
+    };
+
     static QString databaseFile(const char *name)
     {
         return platform::dosDevicesDir() + QStringLiteral("/c:/miscdb/") + QLatin1String(name);
@@ -208,6 +233,72 @@ private slots:
             QCOMPARE(other.exec("DROP TRIGGER refuse;"), 0);
             QTRY_COMPARE_WITH_TIMEOUT(boxes, (QStringList{boxText, resumedText}), 4 * Line::HistoryRetryMs);
             QCOMPARE(stored(), before + QStringList({QStringLiteral("плохая"), QStringLiteral("хорошая")}));
+        }
+        simulator.stop();
+    }
+
+    // Each start-up failure shows its own text, once, in the order of the steps, and
+    // the kernel waits for the last of them: a pass inside a start-up box would log
+    // the doser's error, and the refused row would take over the shared box. Its own
+    // box comes after the start-up ones.
+    void startUpBoxesAreTheOperatorsToRead()
+    {
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        QVERIFY(QDir().mkpath(databaseFile("data.db")));
+        QVERIFY(QDir().mkpath(databaseFile("user.db")));
+        {
+            SqliteDb log(databaseFile("log.db").toStdString());
+            QCOMPARE(log.exec("CREATE TABLE Log (id INTEGER PRIMARY KEY, date TEXT, time TEXT, log_str TEXT);"
+                              "CREATE TRIGGER refuse BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                     0);
+        }
+        K730Simulator simulator(K730Simulator::Model::K730);
+        QVERIFY(simulator.start());
+        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+        simulator.raiseError(1, 5);
+        {
+            QtMessages messages;
+            Line window;
+            window.show();
+            WarningBoxes boxes(1000, [&simulator] { return int(simulator.requestCount()); });
+            window.initSystem();
+            QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Ошибка инициализации базы данных истории веса"),
+                                                 QStringLiteral("Ошибка инициализации базы данных пользователей")}));
+            for (const WarningBoxes::Box &box : qAsConst(boxes.boxes))
+                QCOMPARE(box.countWhileUp, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 3, 20000);
+            QCOMPARE(boxes.texts().last(), QStringLiteral("Ошибка записи в базу данных событий: \nrefused"));
+            QTest::qWait(2 * Line::HistoryRetryMs);
+            QCOMPARE(boxes.boxes.size(), 3);
+            for (const QString &message : qAsConst(QtMessages::kept()))
+                QVERIFY2(!message.contains(QLatin1String("Recursive")), qPrintable(message));
+        }
+        simulator.stop();
+    }
+
+    // "user.db" holds the password hashes: it is made for its owner's eyes only. The
+    // history files keep the process's mode, for other programs read them.
+    void fileModes()
+    {
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        K730Simulator simulator(K730Simulator::Model::K730);
+        QVERIFY(simulator.start());
+        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+        const mode_t processMask = umask(0);
+        umask(processMask);
+        {
+            Line window;
+            window.show();
+            window.initSystem();
+            const auto modeOf = [](const char *name) {
+                struct stat info = {};
+                return stat(databaseFile(name).toUtf8().constData(), &info) == 0 ? info.st_mode & 0777 : mode_t(-1);
+            };
+            QCOMPARE(modeOf("user.db"), mode_t(0600));
+            QCOMPARE(modeOf("data.db"), mode_t(0666 & ~processMask));
+            QCOMPARE(modeOf("log.db"), mode_t(0666 & ~processMask));
         }
         simulator.stop();
     }
