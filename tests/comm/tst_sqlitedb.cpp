@@ -8,7 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -290,6 +293,21 @@ void TestSqliteDb::otherConnectionsLock_isWaitedForThenBusy()
     QCOMPARE(db->exec("INSERT INTO t VALUES(4, 'x')"), SQLITE_BUSY);
     QCOMPARE(reader.exec("COMMIT;"), SQLITE_OK);
     QCOMPARE(db->exec("INSERT INTO t VALUES(4, 'x')"), SQLITE_OK);
+
+    // A new connection waits: a lock released within the wait costs only the wait.
+    SqliteDb writer(path("t.db"));
+    std::promise<bool> locked;
+    std::future<bool> lockTaken = locked.get_future();
+    std::thread holder([this, &locked] {
+        SqliteDb other(path("t.db"));
+        locked.set_value(other.exec("BEGIN; SELECT count(*) FROM t;") == SQLITE_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(SqliteDb::LockWaitMs / 4));
+        other.exec("COMMIT;");
+    });
+    QVERIFY(lockTaken.get());
+    const int code = writer.exec("INSERT INTO t VALUES(5, 'y')");
+    holder.join();
+    QCOMPARE(code, SQLITE_OK);
 }
 
 void TestSqliteDb::readOnlyFile_opensForReadingOnly()

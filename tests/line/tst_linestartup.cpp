@@ -239,15 +239,36 @@ private slots:
 
     // Each start-up failure shows its own text, once, in the order of the steps, and
     // the kernel waits for the last of them: a pass inside a start-up box would log
-    // the doser's error, and the refused row would take over the shared box. Its own
-    // box comes after the start-up ones.
+    // the doser's error, and a refused row would take over the shared box. Such a
+    // row's box comes after the start-up ones; rows kept by a database that did not
+    // open bring no further box.
+    void startUpBoxesAreTheOperatorsToRead_data()
+    {
+        QTest::addColumn<QStringList>("folders");      // database files with a folder in their place
+        QTest::addColumn<bool>("refusingLog");         // "log.db" refuses every row
+        QTest::addColumn<QStringList>("startUpBoxes");
+        QTest::addColumn<QStringList>("laterBoxes");
+        const QString weightInit = QStringLiteral("Ошибка инициализации базы данных истории веса");
+        const QString logInit = QStringLiteral("Ошибка инициализации базы данных событий");
+        const QString usersInit = QStringLiteral("Ошибка инициализации базы данных пользователей");
+        QTest::newRow("users box, refused log row")
+            << QStringList{QStringLiteral("user.db")} << true << QStringList{usersInit}
+            << QStringList{QStringLiteral("Ошибка записи в базу данных событий: \nrefused")};
+        QTest::newRow("all three fail")
+            << QStringList{QStringLiteral("data.db"), QStringLiteral("log.db"), QStringLiteral("user.db")} << false
+            << QStringList{weightInit, logInit, usersInit} << QStringList();
+    }
     void startUpBoxesAreTheOperatorsToRead()
     {
+        QFETCH(QStringList, folders);
+        QFETCH(bool, refusingLog);
+        QFETCH(QStringList, startUpBoxes);
+        QFETCH(QStringList, laterBoxes);
         TestPrefix prefix;
         platform::ensureSystemDrive();
-        QVERIFY(QDir().mkpath(databaseFile("data.db")));
-        QVERIFY(QDir().mkpath(databaseFile("user.db")));
-        {
+        for (const QString &name : folders)
+            QVERIFY(QDir().mkpath(databaseFile(qPrintable(name))));
+        if (refusingLog) {
             SqliteDb log(databaseFile("log.db").toStdString());
             QCOMPARE(log.exec("CREATE TABLE Log (id INTEGER PRIMARY KEY, date TEXT, time TEXT, log_str TEXT);"
                               "CREATE TRIGGER refuse BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
@@ -256,21 +277,21 @@ private slots:
         K730Simulator simulator(K730Simulator::Model::K730);
         QVERIFY(simulator.start());
         QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
-        simulator.raiseError(1, 5);
+        simulator.raiseError(1, 5); // logged by the first passes
         {
             QtMessages messages;
             Line window;
             window.show();
-            WarningBoxes boxes(1000, [&simulator] { return int(simulator.requestCount()); });
+            // Read for long enough that a pass would have logged the error meanwhile.
+            WarningBoxes boxes(2000, [&simulator] { return int(simulator.requestCount()); });
             window.initSystem();
-            QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Ошибка инициализации базы данных истории веса"),
-                                                 QStringLiteral("Ошибка инициализации базы данных пользователей")}));
+            QCOMPARE(boxes.texts(), startUpBoxes);
             for (const WarningBoxes::Box &box : qAsConst(boxes.boxes))
                 QCOMPARE(box.countWhileUp, 0);
-            QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 3, 20000);
-            QCOMPARE(boxes.texts().last(), QStringLiteral("Ошибка записи в базу данных событий: \nrefused"));
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), startUpBoxes + laterBoxes, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("error_1"))->isVisible(), 20000);
             QTest::qWait(2 * Line::HistoryRetryMs);
-            QCOMPARE(boxes.boxes.size(), 3);
+            QCOMPARE(boxes.texts(), startUpBoxes + laterBoxes);
             for (const QString &message : qAsConst(QtMessages::kept()))
                 QVERIFY2(!message.contains(QLatin1String("Recursive")), qPrintable(message));
         }
