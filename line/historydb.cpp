@@ -2,6 +2,7 @@
 
 #include "drivemap.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,7 @@ HistoryDb::Write HistoryDb::append(const QStringList &values, const QDateTime &m
 
 HistoryDb::Write HistoryDb::write(std::vector<Statement> statements)
 {
-    for (Statement &statement : statements)
-        kept.push_back(std::move(statement));
+    kept.push_back(std::move(statements));
     // While failing, the row waits for the next retry behind the others.
     if (isFailing)
         return Write::Kept;
@@ -108,26 +108,29 @@ HistoryDb::Write HistoryDb::retry()
     // only when it was usable, and a usable connection stays.
     if (!isUsable && !openFile())
         return Write::Kept;
-    if (!writeKept(0))
+    if (!writeKept(0, 1) || !writeKept(0))
         return Write::Kept;
     isFailing = false;
     return Write::Written;
 }
 
-// All kept statements in one transaction: they go in together or not at all, so a
-// row is never written twice nor lost to a half-done write.
-bool HistoryDb::writeKept(int lockWaitMs)
+// The writes in one transaction: they go in together or not at all, so a row is never
+// written twice nor lost to a half-done write.
+bool HistoryDb::writeKept(int lockWaitMs, size_t count)
 {
-    if (kept.empty())
+    count = std::min(count, kept.size());
+    if (count == 0)
         return true;
     if (!db || !isUsable)
         return false;
     std::string sql = "BEGIN TRANSACTION; ";
     std::vector<std::string> bound;
-    for (const Statement &statement : kept) {
-        sql += statement.sql;
-        sql += ' ';
-        bound.insert(bound.end(), statement.values.begin(), statement.values.end());
+    for (size_t i = 0; i < count; ++i) {
+        for (const Statement &statement : kept[i]) {
+            sql += statement.sql;
+            sql += ' ';
+            bound.insert(bound.end(), statement.values.begin(), statement.values.end());
+        }
     }
     sql += "COMMIT;";
     db->setLockWait(lockWaitMs);
@@ -135,7 +138,7 @@ bool HistoryDb::writeKept(int lockWaitMs)
     db->setLockWait(SqliteDb::LockWaitMs);
     if (code != 0)
         return false;
-    kept.clear();
+    kept.erase(kept.begin(), kept.begin() + std::ptrdiff_t(count));
     return true;
 }
 

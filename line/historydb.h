@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -24,20 +25,21 @@ QString timeText(const QDateTime &moment);
 QString weightText(double kilograms);
 
 // One of the two history databases, the event log or the weight history: a file in
-// the database folder holding one table, to which each write appends one row dated
-// by one clock reading.
+// the database folder holding its table, to which each write appends one row dated
+// by one clock reading, in a transaction of its own.
 //
 // No row is lost to a file that does not take it (locked by a reader for longer than
 // the lock wait, read-only, full, not a database, not there at all): the row is kept,
-// and so is every row after it, in order, until `retry` writes them all in one
-// transaction. A failure is reported once, when it begins; `retry` says when it ends.
+// and so is every row after it, in order, until `retry` writes them. A transaction
+// that fails writes nothing, so no row is written twice. A failure is reported once,
+// when it begins; `retry` says when it ends.
 //
-//   state     append                           retry
+//   state     append                            retry
 //   writing   writes the row; on failure keeps  -
 //             it, and the failure begins
 //   failing   keeps the row behind the others   opens the file again where it is not
-//                                               usable, then writes every kept row;
-//                                               on success writing goes on
+//                                               usable, then writes the kept rows;
+//                                               once all are in, writing goes on
 //
 // Used by the GUI thread only.
 class HistoryDb
@@ -82,9 +84,12 @@ public:
 
     // While failing: opens the file again where it did not open for writing or its
     // tables are missing, then writes the kept rows without waiting for a lock (the
-    // next retry comes soon). Written when the failure is over, Kept while it lasts.
+    // next retry comes soon): the oldest alone first, so that a retry on a file that
+    // still fails costs one row however many wait. Written when the failure is over,
+    // Kept while it lasts.
     Write retry();
     bool failing() const { return isFailing; }
+    // The writes kept, one a row (with what goes with it).
     int keptCount() const { return int(kept.size()); }
 
     const Kind &kind() const { return dbKind; }
@@ -109,11 +114,12 @@ protected:
 
 private:
     bool openFile();
-    bool writeKept(int lockWaitMs);
+    // Writes the oldest `count` kept writes (all of them by default) in one transaction.
+    bool writeKept(int lockWaitMs, size_t count = SIZE_MAX);
 
     const Kind &dbKind;
     std::unique_ptr<SqliteDb> db;
-    std::deque<Statement> kept;
+    std::deque<std::vector<Statement>> kept;
     bool isUsable = false;
     bool isFailing = false;
 };

@@ -147,6 +147,36 @@ private slots:
         QVERIFY(stored.at(1).endsWith(QStringLiteral("|хорошая")));
     }
 
+    // A retry writes the oldest kept row first: the rows before one the file still
+    // refuses go in, once each, and the rest wait behind it.
+    void retryWritesTheOldestFirst()
+    {
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        HistoryDb db(HistoryDb::eventLog);
+        QVERIFY(db.open());
+        QCOMPARE(db.connection()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Log "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                 0);
+        const QStringList texts{QStringLiteral("первая"), QStringLiteral("вторая"), QStringLiteral("третья")};
+        QCOMPARE(db.append({texts.at(0)}), HistoryDb::Write::Failed);
+        QCOMPARE(db.append({texts.at(1)}), HistoryDb::Write::Kept);
+        QCOMPARE(db.append({texts.at(2)}), HistoryDb::Write::Kept);
+        QCOMPARE(db.connection()->exec("DROP TRIGGER refuse; CREATE TRIGGER refuse BEFORE INSERT ON Log "
+                                       "WHEN NEW.log_str = 'вторая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                 0);
+        QCOMPARE(db.retry(), HistoryDb::Write::Kept);
+        QCOMPARE(db.keptCount(), 2);
+        QCOMPARE(db.retry(), HistoryDb::Write::Kept);
+        QCOMPARE(rows(db, "Log").size(), 1);
+        QCOMPARE(db.connection()->exec("DROP TRIGGER refuse;"), 0);
+        QCOMPARE(db.retry(), HistoryDb::Write::Written);
+        QStringList stored;
+        for (const QString &row : rows(db, "Log"))
+            stored << row.section(QLatin1Char('|'), 2);
+        QCOMPARE(stored, texts);
+    }
+
     // A table that could not be created: the file is open, the opening fails, and the
     // rows are kept until a retry finds a file that works.
     void tableMissing()
