@@ -126,7 +126,8 @@ private:
 
 // The weight history also keeps each doser's shift total as of its last row (table
 // ShiftTotal), written in the same transaction as that row, so that after an outage
-// or a restart the weight the doser unloaded meanwhile still comes as one row.
+// or a restart the weight the doser unloaded meanwhile still comes as one row. Used by
+// the GUI thread only.
 class WeightHistoryDb : public HistoryDb
 {
 public:
