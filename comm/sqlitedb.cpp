@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 std::string cellText(const char *text)
@@ -9,17 +12,31 @@ std::string cellText(const char *text)
     return text ? std::string(text) : std::string();
 }
 
+// The engine creates a missing file with the process's mode, and an empty file is an
+// empty database: made here first, the file never exists with a wider mode, even for
+// a moment. A file that is there already is left as it is.
+void createOwnerOnly(const std::string &fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
 
-SqliteQuery::SqliteQuery(const std::string &fileName)
+SqliteQuery::SqliteQuery(const std::string &fileName, NewFile newFile)
 {
+    if (newFile == NewFile::OwnerOnly)
+        createOwnerOnly(fileName);
     rc = sqlite3_open(fileName.c_str(), &db);
     if (rc != SQLITE_OK) {
         // The engine may hand back a handle even when the open failed; it is released
         // here once, and nothing ever reaches it again.
         sqlite3_close(db);
         db = nullptr;
+        return;
     }
+    setLockWait(LockWaitMs);
 }
 
 SqliteQuery::~SqliteQuery()
@@ -93,6 +110,17 @@ int SqliteQuery::exec(const std::string &sql, const std::vector<std::string> &va
     return finishRun(code);
 }
 
+void SqliteQuery::setLockWait(int ms)
+{
+    if (db)
+        sqlite3_busy_timeout(db, ms);
+}
+
+bool SqliteQuery::isReadOnly() const
+{
+    return db && sqlite3_db_readonly(db, "main") == 1;
+}
+
 bool SqliteQuery::startRun()
 {
     if (!db)
@@ -152,8 +180,8 @@ void SqliteQuery::rollBackOpenTransaction()
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-SqliteDb::SqliteDb(const std::string &fileName)
-    : SqliteQuery(fileName), isOpen(db != nullptr), fileName(fileName)
+SqliteDb::SqliteDb(const std::string &fileName, NewFile newFile)
+    : SqliteQuery(fileName, newFile), isOpen(db != nullptr), fileName(fileName)
 {
 }
 

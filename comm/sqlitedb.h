@@ -14,10 +14,21 @@ struct sqlite3_stmt;
 class SqliteQuery
 {
 public:
+    // Who may read a file that the opening creates: whoever the process's file mode
+    // lets (files that other programs read), or its owner only (files holding secrets).
+    // A file that exists keeps its mode; the engine gives its journal the same mode.
+    enum class NewFile { ProcessMode, OwnerOnly };
+
+    // How long a statement waits for a lock that another connection holds (a reader of
+    // a shared file, say) before it fails with "database is locked". Statements run on
+    // the GUI thread, so the wait stays short.
+    static constexpr int LockWaitMs = 200;
+
     // Opens the file for reading and writing, creating it when missing. When that
     // fails the connection stays closed (`db` null) and every `exec` returns 1 (the
-    // engine's generic error code) without running anything.
-    explicit SqliteQuery(const std::string &fileName);
+    // engine's generic error code) without running anything. A file that cannot be
+    // written is opened for reading only (see `isReadOnly`).
+    explicit SqliteQuery(const std::string &fileName, NewFile newFile = NewFile::ProcessMode);
     ~SqliteQuery();
     SqliteQuery(const SqliteQuery &) = delete;
     SqliteQuery &operator=(const SqliteQuery &) = delete;
@@ -29,6 +40,12 @@ public:
     // A count of values that does not match the placeholders fails with SQLITE_RANGE
     // (when values are left over, the statements before the check have run).
     int exec(const std::string &sql, const std::vector<std::string> &values);
+
+    // The wait for another connection's lock from now on; 0 fails at once.
+    void setLockWait(int ms);
+    // True when the engine opened the file for reading only (its mode or folder did
+    // not let it write); false while the connection is closed.
+    bool isReadOnly() const;
 
     sqlite3 *db = nullptr;
     int rc = 0;      // result code of the open, then of the last statement
@@ -56,7 +73,7 @@ private:
 class SqliteDb : public SqliteQuery
 {
 public:
-    explicit SqliteDb(const std::string &fileName);
+    explicit SqliteDb(const std::string &fileName, NewFile newFile = NewFile::ProcessMode);
 
     // As SqliteQuery's; while the file is not open, also `lastError` stays as it was.
     int exec(const std::string &sql);

@@ -8,3 +8,19 @@ bool operator==(const DoserCommand &a, const DoserCommand &b)
     return a.m_code == b.m_code && a.m_param == b.m_param && a.m_data == b.m_data &&
            a.m_pointCount == b.m_pointCount && a.m_pDevice->getDeviceName() == b.m_pDevice->getDeviceName();
 }
+
+ShiftStep takeShiftStep(DoserInfo &info)
+{
+    ShiftStep step;
+    if (!info.shiftWeightKnown)
+        return step;
+    if (!info.shiftWeightRecorded || info.shiftWeight < info.recordedShiftWeight) {
+        step.totalMoved = true;
+        info.shiftWeightRecorded = true;
+        info.recordedShiftWeight = info.shiftWeight;
+        return step;
+    }
+    step.rise = info.shiftWeight - info.recordedShiftWeight;
+    info.recordedShiftWeight = info.shiftWeight;
+    return step;
+}

@@ -27,7 +27,6 @@ struct DoserInfo
     bool silent = false;  // the no-answer limit was reached and no reply came since
     bool inError = false; // an error reported and not yet reset
     int lastErrorNumber = 0;
-    bool shiftBaselinePending = false; // take the shift weight as the new baseline
     QString tableName;
     int unit = 0; // 0 grams, 1 kilograms, 2 tonnes
     double doseWeight = 0;
@@ -38,7 +37,11 @@ struct DoserInfo
     int mode = 0; // through-weigher mode
     double weightInHopper = 0;
     double shiftWeight = 0; // raw count of weight steps
-    double recordedShiftWeight = 0; // the shift weight last written to the weight history
+    bool shiftWeightKnown = false; // the doser has answered its shift weight
+    // The shift weight the weight history was last brought up to; kept by the history
+    // across restarts. Meaningful once `shiftWeightRecorded` is set.
+    double recordedShiftWeight = 0;
+    bool shiftWeightRecorded = false;
     double shiftDoseCount = 0;
     double totalWeight = 0; // raw count of weight steps
     double totalDoseCount = 0;
@@ -47,3 +50,19 @@ struct DoserInfo
     double uploadTime = 0; // seconds
     int productivityControl = 0;
 };
+
+// What the doser's shift weight, compared with the recorded one, means for the weight
+// history.
+struct ShiftStep
+{
+    double rise = 0;         // raw weight steps unloaded since the recorded total; 0 for none
+    bool totalMoved = false; // the recorded total moved without a row
+};
+
+// Moves the recorded shift weight on to the doser's answer. The weight unloaded while
+// the doser was cut off or the panel was down is in the answer too, so a rise over the
+// recorded total is one row however long ago that was. A total below the recorded one
+// means the shift was reset meanwhile: it becomes the new recorded total, without a
+// row, as does the first total of a doser that has none recorded. Nothing happens
+// before the doser has answered its shift weight.
+ShiftStep takeShiftStep(DoserInfo &info);

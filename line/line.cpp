@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 QString codeText(const QStringList &texts, int code)
@@ -133,10 +134,14 @@ Line::Line(QWidget *parent) : QWidget(parent)
     // Qt 5 has no process-wide C-string codec; the texts are UTF-8 QStrings already.
     // The system timer needs no resolution request here: the waits are event loops.
     initGui();
+    connect(&historyRetryTimer, &QTimer::timeout, this, &Line::retryHistoryWrites);
 }
 
 Line::~Line()
 {
+    // The answer wait below runs events: no box may start in a window going away.
+    closing = true;
+    historyRetryTimer.stop();
     stopKernel();
     // The dosers go before the port they use (a member, destroyed last).
     qDeleteAll(devices);
@@ -207,8 +212,31 @@ void Line::initGui()
 
 void Line::showWarning(const QString &text)
 {
-    warningBox->setText(text);
-    warningBox->exec();
+    queuedWarnings.append(text);
+    if (!kernelBusy) {
+        showQueuedWarnings();
+        return;
+    }
+    // Asked for inside a pass (an operator slot nested in an answer wait): after it.
+    QTimer::singleShot(0, this, &Line::showQueuedWarnings);
+}
+
+void Line::queueWarning(const QString &text)
+{
+    queuedWarnings.append(text);
+    QTimer::singleShot(0, this, &Line::showQueuedWarnings);
+}
+
+void Line::showQueuedWarnings()
+{
+    // The box that is up shows the rest when it closes (the loop below); a pass that
+    // runs asks again when it ends. One shared box is never run twice at once.
+    if (warningBox->isVisible() || kernelBusy || closing)
+        return;
+    while (!queuedWarnings.isEmpty()) {
+        warningBox->setText(queuedWarnings.takeFirst());
+        warningBox->exec();
+    }
 }
 
 bool Line::askQuestion(const QString &text)
@@ -241,12 +269,15 @@ void Line::initSystem()
     connect(serviceDialog.get(), &zelk21testgui::closeWasClicked, this, &Line::hideZelk21TestGui);
 
     bool historyOpen = true;
-    for (HistoryDb *db : {&weightHistory, &eventLog}) {
+    for (HistoryDb *db : {static_cast<HistoryDb *>(&weightHistory), &eventLog}) {
         if (!db->open()) {
             historyOpen = false;
+            // The failure begins here: its rows are kept and the opening is retried.
+            historyRetryTimer.start(HistoryRetryMs);
             showWarning(db->kind().initFailure);
         }
     }
+    loadRecordedShiftTotals();
     if (initUserDatabase()) {
         ui.accessLevel->setEnabled(true);
         UserSimple::SetMasterPasswordEnabled(true);
@@ -264,6 +295,20 @@ void Line::initSystem()
         reports = std::make_unique<Reports>(weightHistory.connection(), eventLog.connection());
         connect(ui.reportsButton, &QPushButton::released, this, &Line::reportsShow);
     }
+    // Only now: a pass inside a start-up box would write, and its failure would take
+    // over the shared box while the operator still reads the start-up text.
+    if (!kernelTimer.isActive())
+        kernelTimer.start(KernelPeriodMs);
+}
+
+void Line::loadRecordedShiftTotals()
+{
+    for (int i = 0; i < dosers.size(); ++i) {
+        if (const std::optional<double> total = weightHistory.recordedShiftTotal(dosers.at(i)->getDeviceName())) {
+            doserInfo[i].recordedShiftWeight = *total;
+            doserInfo[i].shiftWeightRecorded = true;
+        }
+    }
 }
 
 bool Line::initUserDatabase()
@@ -273,7 +318,8 @@ bool Line::initUserDatabase()
     const QString folder = databaseFolder();
     if (!folder.isEmpty()) {
         const QString path = folder + QStringLiteral("/user.db");
-        userDb = std::make_unique<SqliteDb>(path.toUtf8().toStdString());
+        // It holds the password hashes: for its owner's eyes only.
+        userDb = std::make_unique<SqliteDb>(path.toUtf8().toStdString(), SqliteDb::NewFile::OwnerOnly);
         if (userDb->isOpen)
             ui.accessLevel->InitDB(userDb.get());
     }
@@ -324,9 +370,8 @@ void Line::initDosers()
             addCommandToQueue(doser, code, param, QString(), 0, rotatingReadCommands);
     }
     wireRoleWidgets();
+    // Started at the end of the start-up, after its boxes.
     connect(&kernelTimer, &QTimer::timeout, this, &Line::mainKernelLoop);
-    if (!kernelTimer.isActive())
-        kernelTimer.start(KernelPeriodMs);
 }
 
 void Line::wireRoleWidgets()
@@ -375,8 +420,29 @@ void Line::writeWeightHistory(const QString &doserName, const QString &weight)
 
 void Line::writeHistory(HistoryDb &db, const QStringList &values)
 {
-    if (db.append(values) == HistoryDb::Write::Failed)
-        showWarning(db.kind().writeFailure + db.lastError());
+    reportHistoryWrite(db, db.append(values));
+}
+
+void Line::reportHistoryWrite(HistoryDb &db, HistoryDb::Write result)
+{
+    if (result != HistoryDb::Write::Failed)
+        return;
+    // Writes come from the kernel pass: the box waits until the pass is over.
+    queueWarning(db.kind().writeFailure + db.lastError());
+    if (!historyRetryTimer.isActive())
+        historyRetryTimer.start(HistoryRetryMs);
+}
+
+void Line::retryHistoryWrites()
+{
+    bool failing = false;
+    for (HistoryDb *db : {static_cast<HistoryDb *>(&weightHistory), &eventLog}) {
+        if (db->failing() && db->retry() == HistoryDb::Write::Written)
+            queueWarning(db->kind().writeResumed);
+        failing = failing || db->failing();
+    }
+    if (!failing)
+        historyRetryTimer.stop();
 }
 
 QString Line::getCurrentDate() const
@@ -418,6 +484,8 @@ void Line::mainKernelLoop()
     processSystemReadCommands();
     processDosers();
     kernelBusy = false;
+    if (!queuedWarnings.isEmpty())
+        QTimer::singleShot(0, this, &Line::showQueuedWarnings);
 }
 
 void Line::processUserWriteCommands()
@@ -493,22 +561,19 @@ int Line::weightDecimalsOf(ZELK21Device *doser, int otherwise)
 void Line::recordShiftRise(int doserIndex, int decimals)
 {
     DoserInfo &info = doserInfo[doserIndex];
-    if (info.shiftBaselinePending) {
-        info.shiftBaselinePending = false;
-        info.recordedShiftWeight = info.shiftWeight;
-    } else if (info.shiftWeight < info.recordedShiftWeight) {
-        // The shift totals were reset: the doser counts on from the new total.
-        info.recordedShiftWeight = info.shiftWeight;
-    }
-    double increase = (info.shiftWeight - info.recordedShiftWeight) / std::pow(10.0, decimals);
-    if (increase <= 0)
+    const QString name = dosers.at(doserIndex)->getDeviceName();
+    const ShiftStep step = takeShiftStep(info);
+    if (step.rise <= 0) {
+        if (step.totalMoved)
+            reportHistoryWrite(weightHistory, weightHistory.keepShiftTotal(name, info.recordedShiftWeight));
         return;
-    info.recordedShiftWeight = info.shiftWeight;
+    }
+    double increase = step.rise / std::pow(10.0, decimals);
     if (info.unit == 0)
         increase /= 1000;
     else if (info.unit == 2)
         increase *= 1000;
-    writeWeightHistory(dosers.at(doserIndex)->getDeviceName(), weightText(increase));
+    reportHistoryWrite(weightHistory, weightHistory.appendRise(name, weightText(increase), info.recordedShiftWeight));
 }
 
 void Line::addCommandToQueue(ZELK21Device *device, int code, int param, const QString &data, int pointCount,
@@ -618,7 +683,10 @@ void Line::hasK730Answer(int code, int param, QString text, int address0, int ad
             switch (param) {
             case 0: info.weightInHopper = number(false); break;
             case 2: info.shiftDoseCount = number(true); break;
-            case 3: info.shiftWeight = number(true); break;
+            case 3:
+                info.shiftWeight = number(true);
+                info.shiftWeightKnown = true;
+                break;
             case 5: info.totalDoseCount = number(true); break;
             case 6: info.totalWeight = number(true); break;
             case 8: info.measuredProductivity = number(true); break;
@@ -720,7 +788,6 @@ void Line::hasK730ConnectionOkMes(QString text, int address0, int address1, int 
     ZELK21Device *doser = dosers.at(index);
     if (!doser->needToBeChecked)
         return;
-    doserInfo[index].shiftBaselinePending = true;
     progressLabel->setText(QStringLiteral("опрос параметров: %1").arg(doser->getDeviceName()));
     progressBar->hide();
     progressDialog->show();

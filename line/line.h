@@ -47,12 +47,17 @@ public:
     ~Line() override;
 
     // The second start-up stage, run once the window is shown, so that its error boxes
-    // appear over the window: the port, the dosers, then the databases.
+    // appear over the window: the port, the dosers, then the databases; the kernel
+    // starts after the last box was answered.
     void initSystem();
 
+    // How often the rows that a history database did not take are tried again.
+    static constexpr int HistoryRetryMs = 1000;
+
     // Append one row, dated by one clock reading, to the event log or the weight
-    // history. Nothing happens while that database is not open; a failed row is
-    // reported in the warning box and lost, and the caller goes on.
+    // history. A row the file does not take is kept, in order, and written when the
+    // file works again; the operator is told once when the failure begins and once
+    // when it ends, by a box shown outside the kernel pass. The caller goes on.
     void writeLog(const QString &text);
     void writeWeightHistory(const QString &doserName, const QString &weight);
 
@@ -116,13 +121,24 @@ private slots:
 
     void refuseDoserPageAboveTechnologist(int page);
 
+    void showQueuedWarnings();
+    // Writes what the failing history databases kept; tells the operator when one
+    // works again.
+    void retryHistoryWrites();
+
 private:
     void initGui();
     void initDosers();
     void wireRoleWidgets();
+    // Shows the text in the warning box now, or after the box that is up.
     void showWarning(const QString &text);
+    // Shows the text once no kernel pass runs and no warning is up: a box runs its
+    // own event loop, and a pass held by it would stop the polling.
+    void queueWarning(const QString &text);
     bool askQuestion(const QString &text);
     void writeHistory(HistoryDb &db, const QStringList &values);
+    // Tells the operator about a failure that began, and keeps the retries going.
+    void reportHistoryWrite(HistoryDb &db, HistoryDb::Write result);
     bool initUserDatabase();
     // Gates the window's functions by `level` and logs the login.
     void applyUserAccessLevel(int level);
@@ -168,8 +184,11 @@ private:
     // The doser's weight decimals; `otherwise` for a doser that does not report them.
     static int weightDecimalsOf(ZELK21Device *doser, int otherwise);
     // Writes the rise of the doser's shift weight since the last row to the weight
-    // history, after taking a new baseline where one is due.
+    // history, or keeps a new recorded total where the shift weight fell.
     void recordShiftRise(int doserIndex, int decimals);
+    // Takes each doser's recorded shift total from the weight history, so that a start
+    // counts on from the last row of the run before.
+    void loadRecordedShiftTotals();
     void recordShiftBeforeReset(ZELK21Device *doser);
     void answerArrived();
 
@@ -190,11 +209,14 @@ private:
     QVBoxLayout *progressLayout = nullptr;
     QLabel *progressLabel = nullptr;
     QMessageBox *warningBox = nullptr;
+    QStringList queuedWarnings;
+    bool closing = false; // the destructor runs
     QMessageBox *questionBox = nullptr;
     QPushButton *yesButton = nullptr;
     QPushButton *cancelButton = nullptr;
-    HistoryDb weightHistory{HistoryDb::weightHistory};
+    WeightHistoryDb weightHistory;
     HistoryDb eventLog{HistoryDb::eventLog};
+    QTimer historyRetryTimer;
     std::unique_ptr<SqliteDb> userDb;
     std::unique_ptr<Reports> reports;
     std::unique_ptr<zelk21testgui> serviceDialog;

@@ -1,12 +1,19 @@
 #include "sqlitedb.h"
 
+#include "line/filefaults.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 using Strings = std::vector<std::string>;
 Q_DECLARE_METATYPE(Strings)
@@ -40,6 +47,10 @@ private slots:
     void boundValues_takePlaceholdersInOrderAcrossStatements();
     void boundValues_countMismatchFails_data();
     void boundValues_countMismatchFails();
+    void newFile_takesTheModeAsked_data();
+    void newFile_takesTheModeAsked();
+    void otherConnectionsLock_isWaitedForThenBusy();
+    void readOnlyFile_opensForReadingOnly();
 
 private:
     std::string path(const char *name) const { return utf8(dir->filePath(QLatin1String(name))); }
@@ -234,6 +245,82 @@ void TestSqliteDb::boundValues_countMismatchFails()
     QVERIFY(sqlite3_get_autocommit(db->db));
     QCOMPARE(db->exec("SELECT count(*) FROM t WHERE a = 30"), SQLITE_OK);
     QCOMPARE(db->cells, Strings{"0"});
+}
+
+void TestSqliteDb::newFile_takesTheModeAsked_data()
+{
+    const mode_t processMask = umask(0);
+    umask(processMask);
+    QTest::addColumn<bool>("ownerOnly");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("process mode") << false << false << int(0666 & ~processMask);
+    QTest::newRow("owner only") << true << false << 0600;
+    // A file that is there keeps the mode it has.
+    QTest::newRow("owner only, existing") << true << true << 0640;
+}
+
+void TestSqliteDb::newFile_takesTheModeAsked()
+{
+    QFETCH(bool, ownerOnly);
+    QFETCH(bool, existing);
+    QFETCH(int, mode);
+    const std::string file = path("m.db");
+    if (existing) {
+        QFile made(QString::fromStdString(file));
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        QCOMPARE(chmod(file.c_str(), 0640), 0);
+    }
+    SqliteDb db(file, ownerOnly ? SqliteDb::NewFile::OwnerOnly : SqliteDb::NewFile::ProcessMode);
+    QVERIFY(db.isOpen);
+    QCOMPARE(db.exec("CREATE TABLE t(a); INSERT INTO t VALUES(1);"), SQLITE_OK);
+    struct stat info = {};
+    QCOMPARE(stat(file.c_str(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), mode);
+}
+
+// Another connection's read transaction holds the file: a write waits for it a
+// bounded time (and goes through when it ends within that time), then fails busy.
+void TestSqliteDb::otherConnectionsLock_isWaitedForThenBusy()
+{
+    auto db = filledDb();
+    SqliteDb reader(path("t.db"));
+    QCOMPARE(reader.exec("BEGIN; SELECT count(*) FROM t;"), SQLITE_OK);
+    QCOMPARE(db->exec("INSERT INTO t VALUES(4, 'x')"), SQLITE_BUSY);
+    QCOMPARE(db->lastError, std::string("database is locked"));
+    db->setLockWait(0);
+    QCOMPARE(db->exec("INSERT INTO t VALUES(4, 'x')"), SQLITE_BUSY);
+    QCOMPARE(reader.exec("COMMIT;"), SQLITE_OK);
+    QCOMPARE(db->exec("INSERT INTO t VALUES(4, 'x')"), SQLITE_OK);
+
+    // A new connection waits: a lock released within the wait costs only the wait.
+    SqliteDb writer(path("t.db"));
+    std::promise<bool> locked;
+    std::future<bool> lockTaken = locked.get_future();
+    std::thread holder([this, &locked] {
+        SqliteDb other(path("t.db"));
+        locked.set_value(other.exec("BEGIN; SELECT count(*) FROM t;") == SQLITE_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(SqliteDb::LockWaitMs / 4));
+        other.exec("COMMIT;");
+    });
+    QVERIFY(lockTaken.get());
+    const int code = writer.exec("INSERT INTO t VALUES(5, 'y')");
+    holder.join();
+    QCOMPARE(code, SQLITE_OK);
+}
+
+void TestSqliteDb::readOnlyFile_opensForReadingOnly()
+{
+    { filledDb(); }
+    QVERIFY(QFile::setPermissions(dir->filePath(QStringLiteral("t.db")), QFile::ReadOwner));
+    FileModesBind modesBind;
+    SqliteDb db(path("t.db"));
+    QVERIFY(db.isOpen);
+    QVERIFY(db.isReadOnly());
+    QVERIFY(db.exec("INSERT INTO t VALUES(4, 'x')") != SQLITE_OK);
+    QCOMPARE(db.exec("SELECT count(*) FROM t"), SQLITE_OK);
+    QVERIFY(!SqliteDb(path("missing/x.db")).isReadOnly());
 }
 
 QTEST_APPLESS_MAIN(TestSqliteDb)

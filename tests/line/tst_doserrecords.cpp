@@ -84,6 +84,42 @@ private slots:
         const DoserCommand b{&second, code, param, data, points};
         QCOMPARE(a == b, equal);
     }
+
+    // The recorded shift weight against the doser's answer: a rise is one row however
+    // long the doser was unheard; a fall (a shift reset) and the first total known move
+    // the recorded one without a row; nothing before the doser has answered.
+    void shiftSteps_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<double>("recordedTotal");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("rise");
+        QTest::addColumn<bool>("totalMoved");
+        QTest::addColumn<double>("recordedAfter");
+        QTest::newRow("not answered yet") << false << true << 5000.0 << 0.0 << 0.0 << false << 5000.0;
+        QTest::newRow("first total known") << true << false << 0.0 << 4200.0 << 0.0 << true << 4200.0;
+        QTest::newRow("rise") << true << true << 5000.0 << 6500.0 << 1500.0 << false << 6500.0;
+        QTest::newRow("unchanged") << true << true << 5000.0 << 5000.0 << 0.0 << false << 5000.0;
+        QTest::newRow("shift reset") << true << true << 5000.0 << 300.0 << 0.0 << true << 300.0;
+    }
+    void shiftSteps()
+    {
+        QFETCH(bool, answered);
+        QFETCH(bool, recorded);
+        QFETCH(double, recordedTotal);
+        QFETCH(double, total);
+        DoserInfo info;
+        info.shiftWeightKnown = answered;
+        info.shiftWeightRecorded = recorded;
+        info.recordedShiftWeight = recordedTotal;
+        info.shiftWeight = total;
+        const ShiftStep step = takeShiftStep(info);
+        QTEST(step.rise, "rise");
+        QTEST(step.totalMoved, "totalMoved");
+        QTEST(info.recordedShiftWeight, "recordedAfter");
+        QVERIFY(info.shiftWeightRecorded || !answered);
+    }
 };
 
 QTEST_MAIN(TestDoserRecords)

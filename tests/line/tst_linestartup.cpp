@@ -6,6 +6,7 @@
 #include "drivemap.h"
 #include "k730.h"
 #include "k730simulator.h"
+#include "line/warningboxes.h"
 #include "testprefix.h"
 #include "widgets/modalanswer.h"
 
@@ -16,6 +17,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The window's start-up against a real pseudo-terminal or a missing port, in a fresh
 // data prefix.
 class TestLineStartup : public QObject
@@ -23,6 +26,28 @@ class TestLineStartup : public QObject
     Q_OBJECT
 
 private:
+    // The messages Qt wrote while an object lives, passed on as well.
+    class QtMessages
+    {
+    public:
+        QtMessages() { previous = qInstallMessageHandler(&QtMessages::keep); }
+        ~QtMessages() { qInstallMessageHandler(previous); }
+        static QStringList &kept()
+        {
+            static QStringList messages;
+            return messages;
+        }
+
+    private:
+        static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+        {
+            kept() << text;
+            if (previous)
+                previous(type, context, text);
+        }
+        static inline QtMessageHandler previous = nullptr;
+    };
+
     static QString databaseFile(const char *name)
     {
         return platform::dosDevicesDir() + QStringLiteral("/c:/miscdb/") + QLatin1String(name);
@@ -139,19 +164,25 @@ private slots:
         simulator.stop();
     }
 
-    // A refused row shows its box with the engine's message; the next row lands.
+    // A refused row shows its box with the engine's message once the write is over,
+    // never inside it. The rows after it wait behind it, in order and without another
+    // box; when the file takes rows again they all land, and the operator is told.
     void failedWriteShowsItsBox_data()
     {
         QTest::addColumn<bool>("log");
         QTest::addColumn<QString>("boxText");
-        QTest::newRow("event log") << true << QStringLiteral("Ошибка записи в базу данных событий: \nrefused");
+        QTest::addColumn<QString>("resumedText");
+        QTest::newRow("event log") << true << QStringLiteral("Ошибка записи в базу данных событий: \nrefused")
+                                   << QStringLiteral("Запись в базу данных событий возобновлена, отложенные записи сохранены");
         QTest::newRow("weight history") << false
-                                        << QStringLiteral("Ошибка записи в базу данных истории веса: \nrefused");
+                                        << QStringLiteral("Ошибка записи в базу данных истории веса: \nrefused")
+                                        << QStringLiteral("Запись в базу данных истории веса возобновлена, отложенные записи сохранены");
     }
     void failedWriteShowsItsBox()
     {
         QFETCH(bool, log);
         QFETCH(QString, boxText);
+        QFETCH(QString, resumedText);
         TestPrefix prefix;
         platform::ensureSystemDrive();
         K730Simulator simulator(K730Simulator::Model::K730);
@@ -162,10 +193,10 @@ private slots:
             window.show();
             window.initSystem();
             const char *table = log ? "Log" : "Task";
+            const char *column = log ? "log_str" : "doser_name";
             SqliteDb other(databaseFile(log ? "log.db" : "data.db").toStdString());
-            QCOMPARE(other.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
-                                " WHEN NEW." + (log ? "log_str" : "doser_name") +
-                                " = 'плохая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+            QCOMPARE(other.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table + " WHEN NEW." +
+                                column + " = 'плохая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
                      0);
             const auto write = [&](const QString &text) {
                 if (log)
@@ -173,17 +204,122 @@ private slots:
                 else
                     window.writeWeightHistory(text, QStringLiteral("2.5"));
             };
-            {
-                ModalAnswer answer(QStringLiteral("Ok"));
-                write(QStringLiteral("плохая"));
-                QVERIFY(answer.answered);
-                QCOMPARE(answer.boxText, boxText);
-            }
-            ModalAnswer none(QStringLiteral("Ok"));
+            const auto stored = [&] {
+                other.exec(std::string("SELECT ") + column + " FROM " + table + " ORDER BY id;");
+                QStringList texts;
+                for (const std::string &cell : other.cells)
+                    texts << QString::fromStdString(cell);
+                return texts;
+            };
+            const QStringList before = stored();
+            QStringList boxes;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&boxes] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    boxes << box->text();
+                    box->buttons().first()->click();
+                }
+            });
+            answerer.start(10);
+
+            write(QStringLiteral("плохая"));
+            QVERIFY(boxes.isEmpty());
+            QTRY_COMPARE(boxes, QStringList{boxText});
             write(QStringLiteral("хорошая"));
-            QVERIFY(!none.answered);
-            QCOMPARE(other.exec(std::string("SELECT * FROM ") + table + " ORDER BY id DESC LIMIT 1;"), 0);
-            QVERIFY(QString::fromStdString(other.cells[3]) == QStringLiteral("хорошая"));
+            QTest::qWait(2 * Line::HistoryRetryMs);
+            QCOMPARE(boxes, QStringList{boxText});
+            QCOMPARE(stored(), before);
+
+            QCOMPARE(other.exec("DROP TRIGGER refuse;"), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes, (QStringList{boxText, resumedText}), 4 * Line::HistoryRetryMs);
+            QCOMPARE(stored(), before + QStringList({QStringLiteral("плохая"), QStringLiteral("хорошая")}));
+        }
+        simulator.stop();
+    }
+
+    // Each start-up failure shows its own text, once, in the order of the steps, and
+    // the kernel waits for the last of them: a pass inside a start-up box would log
+    // the doser's error, and a refused row would take over the shared box. Such a
+    // row's box comes after the start-up ones; rows kept by a database that did not
+    // open bring no further box.
+    void startUpBoxesAreTheOperatorsToRead_data()
+    {
+        QTest::addColumn<QStringList>("folders");      // database files with a folder in their place
+        QTest::addColumn<bool>("refusingLog");         // "log.db" refuses every row
+        QTest::addColumn<QStringList>("startUpBoxes");
+        QTest::addColumn<QStringList>("laterBoxes");
+        const QString weightInit = QStringLiteral("Ошибка инициализации базы данных истории веса");
+        const QString logInit = QStringLiteral("Ошибка инициализации базы данных событий");
+        const QString usersInit = QStringLiteral("Ошибка инициализации базы данных пользователей");
+        QTest::newRow("users box, refused log row")
+            << QStringList{QStringLiteral("user.db")} << true << QStringList{usersInit}
+            << QStringList{QStringLiteral("Ошибка записи в базу данных событий: \nrefused")};
+        QTest::newRow("all three fail")
+            << QStringList{QStringLiteral("data.db"), QStringLiteral("log.db"), QStringLiteral("user.db")} << false
+            << QStringList{weightInit, logInit, usersInit} << QStringList();
+    }
+    void startUpBoxesAreTheOperatorsToRead()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(bool, refusingLog);
+        QFETCH(QStringList, startUpBoxes);
+        QFETCH(QStringList, laterBoxes);
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        for (const QString &name : folders)
+            QVERIFY(QDir().mkpath(databaseFile(qPrintable(name))));
+        if (refusingLog) {
+            SqliteDb log(databaseFile("log.db").toStdString());
+            QCOMPARE(log.exec("CREATE TABLE Log (id INTEGER PRIMARY KEY, date TEXT, time TEXT, log_str TEXT);"
+                              "CREATE TRIGGER refuse BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                     0);
+        }
+        K730Simulator simulator(K730Simulator::Model::K730);
+        QVERIFY(simulator.start());
+        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+        simulator.raiseError(1, 5); // logged by the first passes
+        {
+            QtMessages messages;
+            Line window;
+            window.show();
+            // Read for long enough that a pass would have logged the error meanwhile.
+            WarningBoxes boxes(2000, [&simulator] { return int(simulator.requestCount()); });
+            window.initSystem();
+            QCOMPARE(boxes.texts(), startUpBoxes);
+            for (const WarningBoxes::Box &box : qAsConst(boxes.boxes))
+                QCOMPARE(box.countWhileUp, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), startUpBoxes + laterBoxes, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("error_1"))->isVisible(), 20000);
+            QTest::qWait(2 * Line::HistoryRetryMs);
+            QCOMPARE(boxes.texts(), startUpBoxes + laterBoxes);
+            for (const QString &message : qAsConst(QtMessages::kept()))
+                QVERIFY2(!message.contains(QLatin1String("Recursive")), qPrintable(message));
+        }
+        simulator.stop();
+    }
+
+    // "user.db" holds the password hashes: it is made for its owner's eyes only. The
+    // history files keep the process's mode, for other programs read them.
+    void fileModes()
+    {
+        TestPrefix prefix;
+        platform::ensureSystemDrive();
+        K730Simulator simulator(K730Simulator::Model::K730);
+        QVERIFY(simulator.start());
+        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
+        const mode_t processMask = umask(0);
+        umask(processMask);
+        {
+            Line window;
+            window.show();
+            window.initSystem();
+            const auto modeOf = [](const char *name) {
+                struct stat info = {};
+                return stat(databaseFile(name).toUtf8().constData(), &info) == 0 ? info.st_mode & 0777 : mode_t(-1);
+            };
+            QCOMPARE(modeOf("user.db"), mode_t(0600));
+            QCOMPARE(modeOf("data.db"), mode_t(0666 & ~processMask));
+            QCOMPARE(modeOf("log.db"), mode_t(0666 & ~processMask));
         }
         simulator.stop();
     }
