@@ -5,6 +5,7 @@
 #include "k730.h"
 #include "lineeditembedded.h"
 #include "reports.h"
+#include "roles.h"
 #include "serialschedule.h"
 #include "tabshowbuttonembedded.h"
 #include "timelabel.h"
@@ -41,61 +42,6 @@ constexpr int DoserPollMs = 90;
 constexpr int KernelPeriodMs = 50;
 constexpr int ServiceDialogFontPoints = 8;
 constexpr int MessageScrollStep = 10;
-
-// Role numbers of the form's doser widgets.
-namespace Role {
-constexpr int DoserGroup = 1;
-constexpr int Unit = 2;
-constexpr int WeightInHopper = 3;
-constexpr int DoseWeight = 4;
-constexpr int ErrorIndicator = 5;
-constexpr int WorkIndicator = 6;
-constexpr int ShowDoserTab = 7;
-constexpr int Start = 8;
-constexpr int Stop = 9;
-constexpr int ResetShift = 10;
-constexpr int Productivity = 11;
-constexpr int UploadPeriod = 12;
-constexpr int ShiftWeight = 13;
-constexpr int ShiftDoseCount = 14;
-constexpr int State = 15;
-constexpr int MeasuredProductivity = 16;
-constexpr int TotalWeight = 17;
-constexpr int ShowLineTab = 18;
-constexpr int DoseFault = 19;
-constexpr int DownloadTemp = 20;
-constexpr int UploadTime = 21;
-constexpr int ProductivityControl = 22;
-constexpr int WorkAlgorithm = 23;
-constexpr int SetAlgorithm = 24;
-constexpr int Mode = 25;
-} // namespace Role
-
-int roleOf(const QWidget *widget)
-{
-    return widget->accessibleName().toInt();
-}
-
-// Whether the widget is bound to the doser at `address`.
-bool isOf(const QWidget *widget, int address)
-{
-    return widget->accessibleDescription().toInt() == address;
-}
-
-bool belongsTo(const QWidget *widget, int role, int address)
-{
-    return roleOf(widget) == role && isOf(widget, address);
-}
-
-template<class W>
-W *firstWithRole(const QList<W *> &widgets, int role, int address)
-{
-    for (W *widget : widgets) {
-        if (belongsTo(widget, role, address))
-            return widget;
-    }
-    return nullptr;
-}
 
 // The four address numbers written one after the other: 1, 10, 0, 0 and 11, 0, 0, 0
 // both give "11000".

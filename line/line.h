@@ -34,7 +34,8 @@ class zelk21testgui;
 // cyclic reads and, every second pass, one read of a rotating list, waiting for each
 // answer while events go on; then it records each rise of a doser's shift weight and
 // refreshes the doser's widgets. Widgets bound to a doser are found by the role number
-// in their accessible name and the doser's address in their accessible description.
+// (roles.h) in their accessible name and the doser's address in their accessible
+// description.
 // GUI thread only.
 class Line : public QWidget
 {
