@@ -30,11 +30,6 @@
 #include <optional>
 
 namespace {
-QString codeText(const QStringList &texts, int code)
-{
-    return code >= 0 && code < texts.size() ? texts.at(code) : QStringLiteral("--");
-}
-
 const QString portName = QStringLiteral("COM1");
 constexpr int PortReadTimeoutMs = 50;
 constexpr int DoserNoAnswerLimit = 5;
@@ -42,14 +37,6 @@ constexpr int DoserPollMs = 90;
 constexpr int KernelPeriodMs = 50;
 constexpr int ServiceDialogFontPoints = 8;
 constexpr int MessageScrollStep = 10;
-
-// The four address numbers written one after the other: 1, 10, 0, 0 and 11, 0, 0, 0
-// both give "11000".
-QString addressText(int address0, int address1, int address2, int address3)
-{
-    return QString::number(address0) + QString::number(address1) + QString::number(address2) +
-           QString::number(address3);
-}
 
 QString fixed(double value, int decimals)
 {
@@ -61,14 +48,6 @@ void showText(LineEditEmbedded *edit, const QString &text)
 {
     if (edit->text() != text)
         edit->setText(text);
-}
-
-// A number the doser answered: unparsable text counts as 0; `clamped` stores a
-// negative result as 0.
-double answeredNumber(const QString &text, bool clamped)
-{
-    const double value = text.toDouble();
-    return clamped && value < 0 ? 0 : value;
 }
 
 const QString NumberRefused = QStringLiteral("Значение не записано: введите число.");
@@ -514,12 +493,8 @@ void Line::recordShiftRise(int doserIndex, int decimals)
             reportHistoryWrite(weightHistory, weightHistory.keepShiftTotal(name, info.recordedShiftWeight));
         return;
     }
-    double increase = step.rise / std::pow(10.0, decimals);
-    if (info.unit == 0)
-        increase /= 1000;
-    else if (info.unit == 2)
-        increase *= 1000;
-    reportHistoryWrite(weightHistory, weightHistory.appendRise(name, weightText(increase), info.recordedShiftWeight));
+    const QString rise = weightText(shiftRiseKilograms(step.rise, decimals, info.unit));
+    reportHistoryWrite(weightHistory, weightHistory.appendRise(name, rise, info.recordedShiftWeight));
 }
 
 void Line::addCommandToQueue(ZELK21Device *device, int code, int param, const QString &data, int pointCount,
@@ -621,40 +596,8 @@ void Line::hasK730Answer(int code, int param, QString text, int address0, int ad
                          int address3)
 {
     const int index = doserIndexOf(address0, address1, address2, address3);
-    if (index >= 0) {
-        DoserInfo &info = doserInfo[index];
-        const auto number = [&text](bool clamped) { return answeredNumber(text, clamped); };
-        switch (code) {
-        case 0x00:
-            switch (param) {
-            case 0: info.weightInHopper = number(false); break;
-            case 2: info.shiftDoseCount = number(true); break;
-            case 3:
-                info.shiftWeight = number(true);
-                info.shiftWeightKnown = true;
-                break;
-            case 5: info.totalDoseCount = number(true); break;
-            case 6: info.totalWeight = number(true); break;
-            case 8: info.measuredProductivity = number(true); break;
-            default: break;
-            }
-            break;
-        case 0x20: info.doseWeight = number(true); break;
-        case 0x21: info.doseFault = number(true); break;
-        case 0x2C: info.productivity = number(true); break;
-        case 0x36: info.algorithm = text.toInt(); break;
-        case 0x3C: info.mode = text.toInt(); break;
-        case 0x3D: info.productivityControl = text.toInt(); break;
-        case 0x3F: info.downloadTemp = text.toInt(); break;
-        case 0x41:
-            if (param == 0)
-                info.unit = text.toInt();
-            break;
-        case 0x50: info.uploadTime = number(true); break;
-        case 0x58: info.uploadPeriod = number(true); break;
-        default: break;
-        }
-    }
+    if (index >= 0)
+        storeAnswer(doserInfo[index], code, param, text);
     answerArrived();
 }
 
@@ -1056,32 +999,4 @@ void Line::upDescrButtonAction()
 {
     QScrollBar *bar = ui.errorTextBrowser->verticalScrollBar();
     bar->setValue(bar->value() - MessageScrollStep);
-}
-
-// ---- Value texts ----
-
-QString Line::unitsText(int code)
-{
-    return codeText({QStringLiteral("г"), QStringLiteral("кг"), QStringLiteral("т")}, code);
-}
-
-QString Line::throughWeigherModeText(int code)
-{
-    return codeText({QStringLiteral("режим измерения"), QStringLiteral("постоянный период"),
-                     QStringLiteral("заданная производительность")},
-                    code);
-}
-
-QString Line::productivityControlText(int code)
-{
-    return codeText({QStringLiteral("без ошибки подачи"), QStringLiteral("запаздывание на 4 цикла - останов"),
-                     QStringLiteral("запаздывание на 2 цикла - останов")},
-                    code);
-}
-
-QString Line::workAlgorithmText(int code)
-{
-    return codeText({QStringLiteral("набор веса"), QStringLiteral("разгрузка веса"),
-                     QStringLiteral("расход в минуту"), QStringLiteral("проходные весы")},
-                    code);
 }

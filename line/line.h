@@ -62,11 +62,10 @@ public:
     void writeLog(const QString &text);
     void writeWeightHistory(const QString &doserName, const QString &weight);
 
-    // The texts of the doser's coded values; "--" for a code outside the table.
-    static QString unitsText(int code);
-    static QString throughWeigherModeText(int code);
-    static QString productivityControlText(int code);
-    static QString workAlgorithmText(int code);
+    // Forwards to the texts of the doser's coded values beside its record
+    // (doserrecords.h).
+    static QString unitsText(int code) { return ::unitsText(code); }
+    static QString workAlgorithmText(int code) { return ::workAlgorithmText(code); }
 
     // Makes every device active and starts the kernel; the reverse, then waits out an
     // answer still awaited.
