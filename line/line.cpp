@@ -56,7 +56,6 @@ const QString RangeRefused = QStringLiteral("Значение не записа�
 
 Line::Line(QWidget *parent) : QWidget(parent)
 {
-    // Qt 5 has no process-wide C-string codec; the texts are UTF-8 QStrings already.
     // The system timer needs no resolution request here: the waits are event loops.
     initGui();
     connect(&historyRetryTimer, &QTimer::timeout, this, &Line::retryHistoryWrites);
