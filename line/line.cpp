@@ -34,7 +34,6 @@ const QString portName = QStringLiteral("COM1");
 constexpr int PortReadTimeoutMs = 50;
 constexpr int DoserNoAnswerLimit = 5;
 constexpr int DoserPollMs = 90;
-constexpr int KernelPeriodMs = 50;
 constexpr int ServiceDialogFontPoints = 8;
 constexpr int MessageScrollStep = 10;
 

@@ -228,6 +228,8 @@ private:
     QList<ZELK21Device *> devices;
     DoserInfo doserInfo[DOSER_COUNT];
     QList<ZELK21Device *> dosers;
+    // The kernel's period, whether start-up or startKernel starts it.
+    static constexpr int KernelPeriodMs = 50;
     QTimer kernelTimer;
     bool kernelBusy = false;
     // Every second pass sends the next entry of the rotating list.
