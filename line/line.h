@@ -36,6 +36,10 @@ class zelk21testgui;
 // refreshes the doser's widgets. Widgets bound to a doser are found by the role number
 // (roles.h) in their accessible name and the doser's address in their accessible
 // description.
+// Its definition is split by concern: line.cpp (construction, start-up, teardown, the
+// message boxes), linekernel.cpp (the kernel, its queues and the history records),
+// linesummary.cpp (the device messages and the summary refresh) and lineactions.cpp
+// (the operator actions and the access gates).
 // GUI thread only.
 class Line : public QWidget
 {
