@@ -4,6 +4,11 @@
 
 class ZELK21Device;
 
+// The doser's records as the main window keeps them, and what follows from them without
+// a window: storing an answer, the weight a shift rise stands for, the texts of the
+// coded values. The window keeps them on the GUI thread; the functions below touch
+// nothing but their arguments.
+
 // One request queued for a doser.
 struct DoserCommand
 {
@@ -66,3 +71,25 @@ struct ShiftStep
 // row, as does the first total of a doser that has none recorded. Nothing happens
 // before the doser has answered its shift weight.
 ShiftStep takeShiftStep(DoserInfo &info);
+
+// Stores the doser's answer to the read (code, param) in its record: a number's text
+// as a number, unparsable text counting as 0 and a negative count, weight, period or
+// productivity stored as 0 (the weight in the hopper may be negative); a coded value's
+// text as its code. The answer to the shift weight also marks it as known. An answer to
+// any other read leaves the record as it is.
+void storeAnswer(DoserInfo &info, int code, int param, const QString &text);
+
+// The weight a rise of the shift weight by `rise` raw weight steps stands for, in
+// kilograms: the steps carry the doser's `decimals` weight decimals, in its unit (0
+// grams, 2 tonnes, any other code kilograms).
+double shiftRiseKilograms(double rise, int decimals, int unit);
+
+// The four address numbers written one after the other: 1, 10, 0, 0 and 11, 0, 0, 0
+// both give "11000".
+QString addressText(int address0, int address1, int address2, int address3);
+
+// The texts of the doser's coded values; "--" for a code outside the table.
+QString unitsText(int code);
+QString throughWeigherModeText(int code);
+QString productivityControlText(int code);
+QString workAlgorithmText(int code);

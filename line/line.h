@@ -34,7 +34,12 @@ class zelk21testgui;
 // cyclic reads and, every second pass, one read of a rotating list, waiting for each
 // answer while events go on; then it records each rise of a doser's shift weight and
 // refreshes the doser's widgets. Widgets bound to a doser are found by the role number
-// in their accessible name and the doser's address in their accessible description.
+// (roles.h) in their accessible name and the doser's address in their accessible
+// description.
+// Its definition is split by concern: line.cpp (construction, start-up, teardown, the
+// message boxes), linekernel.cpp (the kernel, its queues and the history records),
+// linesummary.cpp (the device messages and the summary refresh) and lineactions.cpp
+// (the operator actions and the access gates).
 // GUI thread only.
 class Line : public QWidget
 {
@@ -61,11 +66,10 @@ public:
     void writeLog(const QString &text);
     void writeWeightHistory(const QString &doserName, const QString &weight);
 
-    // The texts of the doser's coded values; "--" for a code outside the table.
-    static QString unitsText(int code);
-    static QString throughWeigherModeText(int code);
-    static QString productivityControlText(int code);
-    static QString workAlgorithmText(int code);
+    // Forwards to the texts of the doser's coded values beside its record
+    // (doserrecords.h).
+    static QString unitsText(int code) { return ::unitsText(code); }
+    static QString workAlgorithmText(int code) { return ::workAlgorithmText(code); }
 
     // Makes every device active and starts the kernel; the reverse, then waits out an
     // answer still awaited.
@@ -228,6 +232,8 @@ private:
     QList<ZELK21Device *> devices;
     DoserInfo doserInfo[DOSER_COUNT];
     QList<ZELK21Device *> dosers;
+    // The kernel's period, whether start-up or startKernel starts it.
+    static constexpr int KernelPeriodMs = 50;
     QTimer kernelTimer;
     bool kernelBusy = false;
     // Every second pass sends the next entry of the rotating list.

@@ -4,6 +4,7 @@
 #include "lineeditembedded.h"
 #include "pushbuttonembedded.h"
 #include "resources.h"
+#include "roles.h"
 #include "tabshowbuttonembedded.h"
 #include "timelabel.h"
 #include "usersimple.h"
@@ -21,6 +22,9 @@
 
 namespace {
 
+// The form shows the first doser.
+constexpr int DoserAddress = 1;
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("LineClass", text);
@@ -37,14 +41,12 @@ QFont pointFont(int points, bool bold = false)
 // Gives the widget its name, place and, for a doser widget, its role and the doser's
 // address.
 template<class W>
-W *place(W *widget, const char *name, const QRect &geometry, int role = 0)
+W *place(W *widget, const char *name, const QRect &geometry, int role = Role::None)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
-    if (role) {
-        widget->setAccessibleName(QString::number(role));
-        widget->setAccessibleDescription(QStringLiteral("1"));
-    }
+    if (role != Role::None)
+        bindRole(widget, role, DoserAddress);
     return widget;
 }
 
@@ -92,7 +94,7 @@ TabShowButtonEmbedded *tabButton(QWidget *parent, const char *name, const QRect 
 enum class Align { Left, Centre };
 
 QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const char *text, int points,
-              Align align, int role = 0)
+              Align align, int role = Role::None)
 {
     auto *label = place(new QLabel(parent), name, geometry, role);
     label->setFont(pointFont(points));
@@ -131,7 +133,7 @@ QFrame *verticalLine(QWidget *parent, const char *name, const QRect &geometry)
 }
 
 QGroupBox *group(QWidget *parent, const char *name, const QRect &geometry, const char *title, int points,
-                 bool bold, int role = 0)
+                 bool bold, int role = Role::None)
 {
     auto *box = place(new QGroupBox(parent), name, geometry, role);
     box->setFont(pointFont(points, bold));
@@ -179,32 +181,32 @@ ComboBoxEmbedded *choice(QWidget *parent, const char *name, int role, const std:
 void buildDoserGroup(QGroupBox *box, QFrame *&frame)
 {
     const Align c = Align::Centre, l = Align::Left;
-    edit(box, "doseWeightLineEdit", {210, 30, 191, 51}, 4, "Масса дозы");
+    edit(box, "doseWeightLineEdit", {210, 30, 191, 51}, Role::DoseWeight, "Масса дозы");
     label(box, "label_10", {10, 30, 151, 51}, "масса дозы,", 20, l);
-    label(box, "weightlabel_6", {160, 30, 41, 51}, "--", 20, c, 2);
-    edit(box, "productivityLineEdit", {800, 90, 191, 51}, 11, "Производительность");
-    edit(box, "uploadPeriodLineEdit", {800, 150, 191, 51}, 12, "Период разгрузки");
+    label(box, "weightlabel_6", {160, 30, 41, 51}, "--", 20, c, Role::Unit);
+    edit(box, "productivityLineEdit", {800, 90, 191, 51}, Role::Productivity, "Производительность");
+    edit(box, "uploadPeriodLineEdit", {800, 150, 191, 51}, Role::UploadPeriod, "Период разгрузки");
     label(box, "label_17", {10, 210, 121, 51}, "за смену,", 20, l);
-    label(box, "weightlabel_9", {130, 210, 41, 51}, "--", 20, c, 2);
-    edit(box, "uploadedWeightInShift", {10, 270, 161, 51}, 13, nullptr);
+    label(box, "weightlabel_9", {130, 210, 41, 51}, "--", 20, c, Role::Unit);
+    edit(box, "uploadedWeightInShift", {10, 270, 161, 51}, Role::ShiftWeight, nullptr);
     label(box, "label_18", {190, 210, 121, 51}, "за смену,", 20, l);
     label(box, "weightlabel_10", {310, 210, 41, 51}, "шт", 20, c);
-    edit(box, "uploadedCountInShift", {190, 270, 161, 51}, 14, nullptr);
-    indicator(box, "error_1", {730, 270, 51, 51}, 5, ":/images/signal_bad.png");
-    indicator(box, "work_1", {670, 270, 51, 51}, 6, ":/images/signal_good.png");
-    edit(box, "weightInHopperLineEdit_2", {370, 270, 111, 51}, 16, nullptr);
+    edit(box, "uploadedCountInShift", {190, 270, 161, 51}, Role::ShiftDoseCount, nullptr);
+    indicator(box, "error_1", {730, 270, 51, 51}, Role::ErrorIndicator, ":/images/signal_bad.png");
+    indicator(box, "work_1", {670, 270, 51, 51}, Role::WorkIndicator, ":/images/signal_good.png");
+    edit(box, "weightInHopperLineEdit_2", {370, 270, 111, 51}, Role::MeasuredProductivity, nullptr);
     label(box, "label_19", {430, 210, 51, 51}, "мин", 20, c);
-    label(box, "weightlabel_12", {370, 210, 41, 51}, "--", 20, c, 2);
+    label(box, "weightlabel_12", {370, 210, 41, 51}, "--", 20, c, Role::Unit);
     label(box, "label_20", {410, 210, 21, 51}, "/", 20, l);
-    edit(box, "weightInHopperLineEdit", {500, 270, 151, 51}, 3, nullptr);
+    edit(box, "weightInHopperLineEdit", {500, 270, 151, 51}, Role::WeightInHopper, nullptr);
     label(box, "label_11", {500, 210, 111, 51}, "в ковше,", 20, l);
-    label(box, "weightlabel_7", {610, 210, 41, 51}, "--", 20, c, 2);
-    edit(box, "uploadedWeightInShift_2", {800, 270, 191, 51}, 17, nullptr);
+    label(box, "weightlabel_7", {610, 210, 41, 51}, "--", 20, c, Role::Unit);
+    edit(box, "uploadedWeightInShift_2", {800, 270, 191, 51}, Role::TotalWeight, nullptr);
     label(box, "label_21", {800, 210, 151, 51}, "всего,", 20, l);
-    label(box, "weightlabel_13", {950, 210, 41, 51}, "--", 20, c, 2);
-    edit(box, "doseFaultLineEdit", {800, 30, 191, 51}, 19, "Точность");
+    label(box, "weightlabel_13", {950, 210, 41, 51}, "--", 20, c, Role::Unit);
+    edit(box, "doseFaultLineEdit", {800, 30, 191, 51}, Role::DoseFault, "Точность");
     label(box, "label_22", {630, 30, 121, 51}, "точность,", 20, l);
-    label(box, "weightlabel_14", {750, 30, 41, 51}, "--", 20, c, 2);
+    label(box, "weightlabel_14", {750, 30, 41, 51}, "--", 20, c, Role::Unit);
     verticalLine(box, "line_2", {170, 210, 20, 111});
     verticalLine(box, "line_3", {350, 210, 20, 111});
     verticalLine(box, "line_4", {480, 210, 20, 111});
@@ -216,7 +218,7 @@ void buildDoserGroup(QGroupBox *box, QFrame *&frame)
     label(frame, "label_14", {340, 0, 51, 51}, "мин", 20, c);
     label(frame, "label_12", {0, 0, 271, 51}, "производительность,", 20, l);
     label(frame, "label_15", {0, 60, 231, 51}, "период разгрузки,", 20, l);
-    label(frame, "weightlabel_8", {280, 0, 41, 51}, "--", 20, c, 2);
+    label(frame, "weightlabel_8", {280, 0, 41, 51}, "--", 20, c, Role::Unit);
 }
 
 } // namespace
@@ -246,47 +248,53 @@ void LineForm::setupUi(QWidget *window)
     downDescrButton = plainButton(main_tab, "downDescrButton", {10, 420, 111, 61}, "", ":/images/down_1.png");
     clearErrorsButton = plainButton(main_tab, "clearErrorsButton", {10, 480, 111, 61}, "обновить", nullptr);
     upDescrButton = plainButton(main_tab, "upDescrButton", {10, 360, 111, 61}, "", ":/images/up_1.png");
-    doserGroupBox_1 = group(main_tab, "doserGroupBox_1", {10, 10, 1001, 331}, "", 16, true, 1);
+    doserGroupBox_1 = group(main_tab, "doserGroupBox_1", {10, 10, 1001, 331}, "", 16, true, Role::DoserGroup);
     buildDoserGroup(doserGroupBox_1, productivityOrPeriodFrame);
     reportsButton = plainButton(main_tab, "reportsButton", {820, 420, 191, 61}, "отчеты", ":/images/pen.png");
     verticalLine(main_tab, "line", {800, 360, 20, 181});
-    commandButton(main_tab, "startWork_1", {630, 360, 171, 91}, 8, "пуск", ":/images/play.png");
-    commandButton(main_tab, "stopWork_1", {630, 450, 171, 91}, 9, "останов /\nсброс ошибки", ":/images/exit.png");
-    commandButton(main_tab, "resetShiftResult_1", {820, 360, 191, 61}, 10, "обнулить\nитоги за смену",
+    commandButton(main_tab, "startWork_1", {630, 360, 171, 91}, Role::Start, "пуск", ":/images/play.png");
+    commandButton(main_tab, "stopWork_1", {630, 450, 171, 91}, Role::Stop, "останов /\nсброс ошибки",
+                  ":/images/exit.png");
+    commandButton(main_tab, "resetShiftResult_1", {820, 360, 191, 61}, Role::ResetShift, "обнулить\nитоги за смену",
                   ":/images/stop.png");
     QGroupBox *information = group(main_tab, "groupBox", {130, 350, 491, 191}, "информация", 16, false);
-    QLabel *state = label(information, "weightlabel_11", {0, 20, 491, 41}, "", 12, Align::Centre, 15);
+    QLabel *state = label(information, "weightlabel_11", {0, 20, 491, 41}, "", 12, Align::Centre, Role::State);
     state->setWordWrap(true);
     errorTextBrowser = messageView(information, "errorTextBrowser", {10, 60, 471, 121});
     errorTextBrowser->setFont(pointFont(14));
-    tabButton(main_tab, "showLineTab", {820, 480, 191, 61}, 18, "параметры\nдозатора", ":/images/settings.png", 2);
+    tabButton(main_tab, "showLineTab", {820, 480, 191, 61}, Role::ShowLineTab, "параметры\nдозатора",
+              ":/images/settings.png", 2);
     lineTabWidget->addTab(main_tab, tr("main_tab"));
 
     doser_tab = new QWidget();
     doser_tab->setObjectName(QStringLiteral("doser_tab"));
-    tabButton(doser_tab, "showMainTab_2", {760, 480, 251, 61}, 0, "главное меню", ":/images/shift_left.png", 0);
+    tabButton(doser_tab, "showMainTab_2", {760, 480, 251, 61}, Role::None, "главное меню",
+              ":/images/shift_left.png", 0);
     k730TextBrowser = messageView(doser_tab, "k730TextBrowser", {760, 10, 251, 461});
     lineTabWidget->addTab(doser_tab, tr("doser_tab"));
 
     line_tab = new QWidget();
     line_tab->setObjectName(QStringLiteral("line_tab"));
-    tabButton(line_tab, "showMainTab_1", {760, 480, 251, 61}, 0, "главное меню", ":/images/shift_left.png", 0);
-    tabButton(line_tab, "showDoserTab", {760, 410, 251, 61}, 7, "расширенные\nпараметры дозатора",
+    tabButton(line_tab, "showMainTab_1", {760, 480, 251, 61}, Role::None, "главное меню",
+              ":/images/shift_left.png", 0);
+    tabButton(line_tab, "showDoserTab", {760, 410, 251, 61}, Role::ShowDoserTab, "расширенные\nпараметры дозатора",
               ":/images/settings.png", 1);
-    edit(line_tab, "downloadDoseTempLineEdit", {820, 10, 191, 51}, 20, "Темп набора дозы вибропитателем (1 - 16)");
+    edit(line_tab, "downloadDoseTempLineEdit", {820, 10, 191, 51}, Role::DownloadTemp,
+         "Темп набора дозы вибропитателем (1 - 16)");
     label(line_tab, "label_23", {10, 10, 811, 51}, "темп набора дозы вибропитателем (1 - 16)", 20, Align::Left);
-    edit(line_tab, "uploadDoseTimeLineEdit", {820, 70, 191, 51}, 21, "Время разгрузки дозы, сек");
+    edit(line_tab, "uploadDoseTimeLineEdit", {820, 70, 191, 51}, Role::UploadTime, "Время разгрузки дозы, сек");
     label(line_tab, "label_24", {10, 70, 811, 51}, "время разгрузки дозы, сек", 20, Align::Left);
     QGroupBox *algorithm = group(line_tab, "groupBox_3", {10, 120, 1001, 161}, "способ дозирования", 20, true);
     label(algorithm, "label", {10, 30, 121, 51}, "текущий:", 20, Align::Left);
-    label(algorithm, "workAlgorithmLabel", {140, 30, 851, 51}, "", 20, Align::Centre, 23);
-    commandButton(algorithm, "setDoserAlgorithm", {10, 90, 981, 61}, 24,
+    label(algorithm, "workAlgorithmLabel", {140, 30, 851, 51}, "", 20, Align::Centre, Role::WorkAlgorithm);
+    commandButton(algorithm, "setDoserAlgorithm", {10, 90, 981, 61}, Role::SetAlgorithm,
                   "установить способ дозирования - \"проходные весы\"", ":/images/check.png")
         ->setFont(pointFont(20));
     QGroupBox *mode = group(line_tab, "groupBox_4", {10, 290, 491, 111}, "режим работы проходных весов", 20, true);
-    doserMode = choice(mode, "doserMode", 25, {"режим измерения", "постоянный период", "заданная производительность"});
+    doserMode = choice(mode, "doserMode", Role::Mode,
+                       {"режим измерения", "постоянный период", "заданная производительность"});
     QGroupBox *control = group(line_tab, "groupBox_2", {520, 290, 491, 111}, "контроль производительности", 20, true);
-    productivityControlMode = choice(control, "productivityControlMode", 22,
+    productivityControlMode = choice(control, "productivityControlMode", Role::ProductivityControl,
                                      {"без ошибки подачи", "запаздывание на 4 цикла - останов",
                                       "запаздывание на 2 цикла - останов"});
     lineTabWidget->addTab(line_tab, tr("line_tab"));

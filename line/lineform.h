@@ -15,9 +15,9 @@ class UserSimple;
 // The widget tree of the main window: a top bar (version button, access level button,
 // clock) over three pages (main controls, the doser controller's own panel, further
 // parameters) whose tab bar lies below the screen. A widget bound to the doser carries
-// its role number in its accessible name and the doser's address, 1, in its accessible
-// description; the window finds those by role. Builds only: it connects nothing and
-// owns nothing (the widgets belong to the window).
+// its role number (roles.h) in its accessible name and the doser's address, 1, in its
+// accessible description; the window finds those by role. Builds only: it connects
+// nothing and owns nothing (the widgets belong to the window).
 class LineForm
 {
 public:

@@ -1,16 +1,50 @@
+#include "doserrecords.h"
 #include "k730.h"
-#include "line.h"
+#include "serialport.h"
 
 #include <QtTest>
 
-// The doser records' equality and the texts of the doser's coded values.
+// The doser records without a window: the commands' equality, an answer stored, a shift
+// rise in kilograms, the address text and the texts of the doser's coded values.
 class TestDoserRecords : public QObject
 {
     Q_OBJECT
 
+    // Every field an answer may change, by name, as a number.
+    static QMap<QString, double> values(const DoserInfo &i)
+    {
+        return {{QStringLiteral("weightInHopper"), i.weightInHopper},
+                {QStringLiteral("shiftDoseCount"), i.shiftDoseCount},
+                {QStringLiteral("shiftWeight"), i.shiftWeight},
+                {QStringLiteral("shiftWeightKnown"), double(i.shiftWeightKnown)},
+                {QStringLiteral("totalDoseCount"), i.totalDoseCount},
+                {QStringLiteral("totalWeight"), i.totalWeight},
+                {QStringLiteral("measuredProductivity"), i.measuredProductivity},
+                {QStringLiteral("doseWeight"), i.doseWeight},
+                {QStringLiteral("doseFault"), i.doseFault},
+                {QStringLiteral("productivity"), i.productivity},
+                {QStringLiteral("algorithm"), double(i.algorithm)},
+                {QStringLiteral("mode"), double(i.mode)},
+                {QStringLiteral("productivityControl"), double(i.productivityControl)},
+                {QStringLiteral("downloadTemp"), double(i.downloadTemp)},
+                {QStringLiteral("unit"), double(i.unit)},
+                {QStringLiteral("uploadTime"), i.uploadTime},
+                {QStringLiteral("uploadPeriod"), i.uploadPeriod}};
+    }
+
+    // A record whose every value field holds 7, so that a value stored as 0 shows.
+    static DoserInfo seeded()
+    {
+        DoserInfo info;
+        info.weightInHopper = info.shiftDoseCount = info.shiftWeight = info.totalDoseCount = info.totalWeight =
+            info.measuredProductivity = info.doseWeight = info.doseFault = info.productivity = info.uploadTime =
+                info.uploadPeriod = 7;
+        info.algorithm = info.mode = info.productivityControl = info.downloadTemp = info.unit = 7;
+        return info;
+    }
+
     using Text = QString (*)(int);
-    static constexpr Text texts[] = {&Line::unitsText, &Line::throughWeigherModeText, &Line::productivityControlText,
-                                     &Line::workAlgorithmText};
+    static constexpr Text texts[] = {&unitsText, &throughWeigherModeText, &productivityControlText, &workAlgorithmText};
 
 private slots:
     void codeTexts_data()
@@ -22,25 +56,25 @@ private slots:
             const int function = int(std::find(std::begin(texts), std::end(texts), f) - std::begin(texts));
             QTest::newRow(name) << function << code << QString::fromUtf8(text);
         };
-        row("units 0", &Line::unitsText, 0, "г");
-        row("units 1", &Line::unitsText, 1, "кг");
-        row("units 2", &Line::unitsText, 2, "т");
-        row("units 3", &Line::unitsText, 3, "--");
-        row("units -1", &Line::unitsText, -1, "--");
-        row("mode 0", &Line::throughWeigherModeText, 0, "режим измерения");
-        row("mode 1", &Line::throughWeigherModeText, 1, "постоянный период");
-        row("mode 2", &Line::throughWeigherModeText, 2, "заданная производительность");
-        row("mode 3", &Line::throughWeigherModeText, 3, "--");
-        row("control 0", &Line::productivityControlText, 0, "без ошибки подачи");
-        row("control 1", &Line::productivityControlText, 1, "запаздывание на 4 цикла - останов");
-        row("control 2", &Line::productivityControlText, 2, "запаздывание на 2 цикла - останов");
-        row("control 3", &Line::productivityControlText, 3, "--");
-        row("algorithm 0", &Line::workAlgorithmText, 0, "набор веса");
-        row("algorithm 1", &Line::workAlgorithmText, 1, "разгрузка веса");
-        row("algorithm 2", &Line::workAlgorithmText, 2, "расход в минуту");
-        row("algorithm 3", &Line::workAlgorithmText, 3, "проходные весы");
-        row("algorithm 4", &Line::workAlgorithmText, 4, "--");
-        row("algorithm min", &Line::workAlgorithmText, std::numeric_limits<int>::min(), "--");
+        row("units 0", &unitsText, 0, "г");
+        row("units 1", &unitsText, 1, "кг");
+        row("units 2", &unitsText, 2, "т");
+        row("units 3", &unitsText, 3, "--");
+        row("units -1", &unitsText, -1, "--");
+        row("mode 0", &throughWeigherModeText, 0, "режим измерения");
+        row("mode 1", &throughWeigherModeText, 1, "постоянный период");
+        row("mode 2", &throughWeigherModeText, 2, "заданная производительность");
+        row("mode 3", &throughWeigherModeText, 3, "--");
+        row("control 0", &productivityControlText, 0, "без ошибки подачи");
+        row("control 1", &productivityControlText, 1, "запаздывание на 4 цикла - останов");
+        row("control 2", &productivityControlText, 2, "запаздывание на 2 цикла - останов");
+        row("control 3", &productivityControlText, 3, "--");
+        row("algorithm 0", &workAlgorithmText, 0, "набор веса");
+        row("algorithm 1", &workAlgorithmText, 1, "разгрузка веса");
+        row("algorithm 2", &workAlgorithmText, 2, "расход в минуту");
+        row("algorithm 3", &workAlgorithmText, 3, "проходные весы");
+        row("algorithm 4", &workAlgorithmText, 4, "--");
+        row("algorithm min", &workAlgorithmText, std::numeric_limits<int>::min(), "--");
     }
     void codeTexts()
     {
@@ -48,6 +82,105 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, text);
         QCOMPARE(texts[function](code), text);
+    }
+
+    // Each answer lands in its own field and nowhere else; counts, weights, periods and
+    // productivities are never negative, the weight in the hopper may be; unparsable
+    // text counts as 0; an answer to a read the record does not keep changes nothing.
+    void storedAnswers_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("param");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field"); // empty: no field changes
+        QTest::addColumn<double>("value");
+        const auto row = [](const char *name, int code, int param, const char *text, const char *field,
+                            double value) {
+            QTest::newRow(name) << code << param << QString::fromUtf8(text) << QString::fromUtf8(field) << value;
+        };
+        row("weight in hopper", 0x00, 0, "12.5", "weightInHopper", 12.5);
+        row("weight in hopper below zero", 0x00, 0, "-1.5", "weightInHopper", -1.5);
+        row("shift dose count", 0x00, 2, "40", "shiftDoseCount", 40);
+        row("shift weight", 0x00, 3, "6500", "shiftWeight", 6500);
+        row("shift weight below zero", 0x00, 3, "-5", "shiftWeight", 0);
+        row("total dose count", 0x00, 5, "1200", "totalDoseCount", 1200);
+        row("total weight", 0x00, 6, "98000", "totalWeight", 98000);
+        row("measured productivity", 0x00, 8, "3.25", "measuredProductivity", 3.25);
+        row("measured productivity below zero", 0x00, 8, "-3.25", "measuredProductivity", 0);
+        row("dose weight", 0x20, 0, "2.5", "doseWeight", 2.5);
+        row("dose weight below zero", 0x20, 0, "-2.5", "doseWeight", 0);
+        row("dose weight unparsable", 0x20, 0, "abc", "doseWeight", 0);
+        row("dose fault", 0x21, 0, "0.05", "doseFault", 0.05);
+        row("productivity", 0x2C, 0, "120", "productivity", 120);
+        row("algorithm", 0x36, 0, "3", "algorithm", 3);
+        row("mode", 0x3C, 0, "2", "mode", 2);
+        row("mode unparsable", 0x3C, 0, "x", "mode", 0);
+        row("productivity control", 0x3D, 0, "1", "productivityControl", 1);
+        row("download temp", 0x3F, 0, "16", "downloadTemp", 16);
+        row("unit", 0x41, 0, "2", "unit", 2);
+        row("upload time", 0x50, 0, "1.75", "uploadTime", 1.75);
+        row("upload period", 0x58, 0, "30", "uploadPeriod", 30);
+        row("unit of another parameter", 0x41, 1, "2", "", 0);
+        row("current value not kept", 0x00, 1, "5", "", 0);
+        row("command not kept", 0x2D, 0, "1", "", 0);
+    }
+    void storedAnswers()
+    {
+        QFETCH(int, code);
+        QFETCH(int, param);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QFETCH(double, value);
+        const DoserInfo before = seeded();
+        QMap<QString, double> expected = values(before);
+        QVERIFY(field.isEmpty() || expected.contains(field));
+        if (!field.isEmpty())
+            expected[field] = value;
+        if (field == QLatin1String("shiftWeight"))
+            expected[QStringLiteral("shiftWeightKnown")] = 1; // its answer makes it known
+        DoserInfo info = before;
+        storeAnswer(info, code, param, text);
+        const QMap<QString, double> stored = values(info);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(stored.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+
+    // A shift rise in raw weight steps, in kilograms, by the doser's decimals and unit.
+    void shiftRises_data()
+    {
+        QTest::addColumn<double>("rise");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("kilograms");
+        QTest::newRow("grams") << 1500.0 << 1 << 0 << 0.15;
+        QTest::newRow("kilograms") << 1500.0 << 2 << 1 << 15.0;
+        QTest::newRow("tonnes") << 15.0 << 1 << 2 << 1500.0;
+        QTest::newRow("no decimals") << 7.0 << 0 << 1 << 7.0;
+        QTest::newRow("unknown unit as kilograms") << 250.0 << 1 << 3 << 25.0;
+    }
+    void shiftRises()
+    {
+        QFETCH(double, rise);
+        QFETCH(int, decimals);
+        QFETCH(int, unit);
+        QTEST(shiftRiseKilograms(rise, decimals, unit), "kilograms");
+    }
+
+    // The address numbers one after the other, so that different numbers may give one
+    // text.
+    void addressTexts_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first doser") << QList<int>{1, 0, 0, 0} << QStringLiteral("1000");
+        QTest::newRow("two digits second") << QList<int>{1, 10, 0, 0} << QStringLiteral("11000");
+        QTest::newRow("two digits first") << QList<int>{11, 0, 0, 0} << QStringLiteral("11000");
+        QTest::newRow("zeros") << QList<int>{0, 0, 0, 0} << QStringLiteral("0000");
+    }
+    void addressTexts()
+    {
+        QFETCH(QList<int>, numbers);
+        QTEST(addressText(numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3)), "text");
     }
 
     // Two dosers with the same name make equal commands; any other field differs.
