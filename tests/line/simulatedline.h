@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <array>
 #include <functional>
 #include <memory>
 

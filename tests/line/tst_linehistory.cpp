@@ -1,15 +1,14 @@
 #include "line.h"
 
-#include "historydb.h"
 #include "filefaults.h"
+#include "historydb.h"
 #include "line/simulatedline.h"
 #include "modalanswer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QtTest>
 
-#include <memory>
+#include <cmath>
 
 namespace {
 
