@@ -1,14 +1,15 @@
 // Transactions through one ZELK21Link against k730-sim on a pseudo-terminal: the
 // software cost of a transaction on an unpaced line, and the throughput on a line
 // paced at 115200 bit/s against the wire limit of 30 bytes of 10 bits.
+#include "packetbuilders.h"
 #include "serialport.h"
+#include "testprefix.h"
 #include "zelk21link.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -42,10 +43,11 @@ bool startSimulator(QProcess &simulator, const QString &prefix, bool paced)
 
 Figures run(bool paced, int transactions)
 {
-    QTemporaryDir prefix;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(prefix.path()));
+    TestPrefix prefix;
+    if (!prefix.isValid())
+        qFatal("cannot make a temporary data prefix");
     QProcess simulator;
-    if (!startSimulator(simulator, prefix.path(), paced))
+    if (!startSimulator(simulator, prefix.dataHome(), paced))
         qFatal("k730-sim did not start");
 
     Figures figures{0, 0, 0};
@@ -61,11 +63,7 @@ Figures run(bool paced, int transactions)
                              figures.missed += number == 0;
                              loop.quit();
                          });
-        ZELK21DataPacket request;
-        request.address.addressControl = ZELK21DestAddressPacket::Time;
-        request.address.address0 = 1;
-        request.ao = 31;
-        request.code = 0x40;
+        ZELK21DataPacket request = requestPacket(0x40, 0);
 
         const double cpuStart = cpuSeconds();
         QElapsedTimer wall;

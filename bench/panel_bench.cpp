@@ -5,6 +5,7 @@
 //
 //   bench_panel [seconds]    (60 by default)
 #include "k730simulator.h"
+#include "packetbuilders.h"
 #include "wait.h"
 #include "zelk21packets.h"
 
@@ -78,11 +79,9 @@ bool stopPanel(QProcess &panel)
 
 bool isKernelRead(const QByteArray &frame)
 {
-    ZELK21DataPacket request;
-    if (request.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()), quint16(frame.size()))
-        != ZELK21DataPacket::FrameSize)
-        return false;
-    return !(request.dataControl & ZELK21DataPacket::WTS) && request.code == 0x00 && request.index == 0;
+    bool decoded = false;
+    const ZELK21DataPacket request = decodedFrame(frame, &decoded);
+    return decoded && !(request.dataControl & ZELK21DataPacket::WTS) && request.code == 0x00 && request.index == 0;
 }
 
 } // namespace
@@ -207,9 +206,7 @@ int main(int argc, char *argv[])
         // An unpaced simulator answers a request to a doser it plays as soon as it has
         // decoded it, so that reply leaves within the same millisecond; the panel has it
         // by its next request.
-        ZELK21DataPacket first;
-        first.decodeFrame(reinterpret_cast<const quint8 *>(frames.first().constData()),
-                          quint16(frames.first().size()));
+        const ZELK21DataPacket first = decodedFrame(frames.first());
         const QString next =
             secondRequestMs < 0 ? QStringLiteral("none") : QStringLiteral("%1 ms").arg(secondRequestMs);
         if (first.address.address0 == 1)

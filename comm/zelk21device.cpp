@@ -38,7 +38,6 @@ ZELK21Device::ZELK21Device(SerialPort *port, int address0, int address1, int add
     : Device(port, address0, address1, address2, address3, active, needToBeChecked, parent),
       pathAddressing(pathAddressing)
 {
-    // Qt 5 has no process-wide C-string or translation codec: texts are UTF-8 QStrings.
     registerZelk21PacketTypes();
     sourceAddress = 31;
     noAnswerCount = 0;

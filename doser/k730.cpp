@@ -65,7 +65,6 @@ K730::K730(SerialPort *port, int address0, int address1, int address2, int addre
     : ZELK21Device(port, address0, address1, address2, address3, pathAddressing, active,
                    needToBeChecked, parent)
 {
-    // Qt 5 has no process-wide C-string or translation codec: texts are UTF-8 QStrings.
     ui.setupUi(this);
     resize(751, 545);
     widget("k730Service")->hide();

@@ -189,7 +189,6 @@ Reports::Reports(SqliteDb *dataDb, SqliteDb *logDb, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Fixed before the form is built, so the form's own size does not change it.
     setFixedSize(1000, 455);
-    // The C-string codec step is dropped: Qt 5 has none, and the sources are UTF-8.
     ui.setupUi(this);
     installEventFilter(this);
     connect(ui.dataShowButton, &QPushButton::clicked, this, &Reports::ShowData);

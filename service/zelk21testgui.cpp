@@ -63,7 +63,6 @@ void zelk21testguiClass::retranslateUi(QDialog *dialog)
 zelk21testgui::zelk21testgui(SerialPort *port, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint)
 {
-    // The C-string codec step is dropped: Qt 5 has none, and the sources are UTF-8.
     ui.setupUi(this);
     setModal(true);
     setContextMenuPolicy(Qt::NoContextMenu);

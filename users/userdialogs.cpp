@@ -18,7 +18,6 @@ void setUpWindow(QDialog *dialog)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                            | Qt::CustomizeWindowHint);
-    // Qt 5 has no codec for translated texts: the sources are UTF-8.
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setContextMenuPolicy(Qt::NoContextMenu);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -18,7 +18,6 @@ UserSimple::UserSimple(QWidget *parent)
     : QPushButton(parent)
 {
     AccessLevel::registerTypes();
-    // Qt 5 has no codec for translated texts: the sources are UTF-8.
     setText(CurrentAccessLevelName());
 }
 

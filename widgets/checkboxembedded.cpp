@@ -3,7 +3,6 @@
 CheckBoxEmbedded::CheckBoxEmbedded(QWidget *parent)
     : QCheckBox(parent)
 {
-    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
     connect(this, &QCheckBox::stateChanged, this, &CheckBoxEmbedded::currentStateChangedSlot);
 }
 

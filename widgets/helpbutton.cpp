@@ -3,7 +3,6 @@
 HelpButton::HelpButton(QWidget *parent)
     : QPushButton(parent)
 {
-    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
     connect(this, &QPushButton::released, this, &HelpButton::showHelp);
 }
 

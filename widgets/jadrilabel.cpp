@@ -21,7 +21,6 @@ QColor tableColor(int index)
 JadriLabel::JadriLabel(QWidget *parent)
     : QLabel(parent)
 {
-    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
     blinkPalette = palette();
     connect(&blinkTimer, &QTimer::timeout, this, &JadriLabel::blinkingSlot);
 }

@@ -106,7 +106,6 @@ Keyboard::Keyboard(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::CustomizeWindowHint)
 {
-    // Qt 5 has no process-wide translation codec: the key table is UTF-8 source text.
     lineResources::init();
     const QFont font = keyFont();
     setFont(font);

@@ -21,7 +21,6 @@ Keyboard *sharedKeyboard(Keyboard::Type type)
 LineEditEmbedded::LineEditEmbedded(QWidget *parent)
     : QLineEdit(parent)
 {
-    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
     normalPalette = palette();
     readOnlyPalette = palette();
     readOnlyPalette.setBrush(QPalette::Base, QBrush(palette().color(QPalette::Window)));

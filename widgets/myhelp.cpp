@@ -10,7 +10,6 @@ MyHelp::MyHelp(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::CustomizeWindowHint)
 {
-    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
     lineResources::init();
     setObjectName(QStringLiteral("helpForm"));
     setFixedSize(550, 550);

@@ -3,7 +3,6 @@
 PushButtonEmbedded::PushButtonEmbedded(QWidget *parent)
     : QPushButton(parent)
 {
-    // Qt 5 has no process-wide translation codec: tr() reads UTF-8 source texts.
     confirmBox.setIcon(QMessageBox::Warning);
     confirmBox.setWindowTitle(QStringLiteral(" "));
     continueButton = confirmBox.addButton(QString(), QMessageBox::YesRole);

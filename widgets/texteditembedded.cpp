@@ -17,7 +17,6 @@ bool sameText(const QString &a, const QString &b)
 TextEditEmbedded::TextEditEmbedded(QWidget *parent)
     : QTextEdit(parent)
 {
-    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
     // Text edits share a full-size keyboard of their own, kept for the rest of the program.
     static Keyboard *const textEditKeyboard =
         Keyboard::createKeyboard(Keyboard::FullsizeKeyboard, nullptr);

@@ -29,7 +29,6 @@ QTimer *clockTimer()
 TimeLabel::TimeLabel(QWidget *parent)
     : QLabel(parent)
 {
-    // Qt 5 has no process-wide C-string codec: texts are UTF-8 QStrings.
     connect(clockTimer(), &QTimer::timeout, this, &TimeLabel::setCurrentTime);
     // Restarting it restarts the interval for every clock label.
     clockTimer()->start(ClockIntervalMs);

@@ -4,6 +4,7 @@
 #include "device.h"
 #include "drivemap.h"
 #include "k730simulator.h"
+#include "packetbuilders.h"
 #include "serialport.h"
 #include "simulatedport.h"
 #include "testprefix.h"
@@ -402,9 +403,7 @@ void TestDevice::timers_readOverTheBusInTurn()
     const auto wireReads = [&simulator](int count) {
         Reads reads;
         for (const QByteArray &frame : simulator.frames().mid(0, count)) {
-            ZELK21DataPacket packet;
-            packet.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()),
-                               quint16(frame.size()));
+            const ZELK21DataPacket packet = decodedFrame(frame);
             reads.append({packet.code, packet.index});
         }
         return reads;
@@ -502,17 +501,14 @@ void TestDevice::linkSettings_forwardToTheLinkOrGiveZero()
     QCOMPARE(unlinked->baudRate(), 0);
     QCOMPARE(unlinked->readTimeout(), 0);
 
-    K730Simulator simulator;
-    QVERIFY(simulator.start());
-    QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
-    SerialPort port(QStringLiteral("COM1"));
-    QVERIFY(port.isOpen());
-    ProbeDevice device(&port);
+    SimulatedPort com1;
+    QVERIFY2(com1.isReady(), com1.failedStep());
+    ProbeDevice device(com1.port());
     QCOMPARE(device.setBaudRate(19200), 1);
     QCOMPARE(device.setReadTimeout(80), 1);
     QCOMPARE(device.baudRate(), 19200);
     QCOMPARE(device.readTimeout(), 80);
-    QCOMPARE(port.readTimeout(), 80);
+    QCOMPARE(com1.port()->readTimeout(), 80);
 }
 
 QTEST_MAIN(TestDevice)

@@ -1,5 +1,6 @@
 // Link threads against the simulated controller on a real pseudo-terminal.
 #include "k730simulator.h"
+#include "packetbuilders.h"
 #include "serialport.h"
 #include "simulatedport.h"
 #include "stderrcapture.h"
@@ -20,15 +21,11 @@ namespace {
 
 using Fault = K730Simulator::Fault;
 
+// A request to the device at address 1 under the given addressing.
 ZELK21DataPacket request(quint8 addressControl, quint8 code, quint8 index, bool write = false)
 {
-    ZELK21DataPacket packet;
+    ZELK21DataPacket packet = requestPacket(code, index, write);
     packet.address.addressControl = addressControl;
-    packet.address.address0 = 1;
-    packet.dataControl = write ? ZELK21DataPacket::WTS : 0;
-    packet.ao = 31;
-    packet.code = code;
-    packet.index = index;
     return packet;
 }
 

@@ -2,6 +2,7 @@
 // write frames, and sent back from there to the simulated controller on a real
 // pseudo-terminal.
 #include "k730simulator.h"
+#include "packetbuilders.h"
 #include "serialport.h"
 #include "simulatedport.h"
 #include "stderrcapture.h"
@@ -64,21 +65,9 @@ struct FrameFields
 // The write frame of a plain-addressed device, built field by field.
 QByteArray frameOf(const FrameFields &fields)
 {
-    ZELK21DataPacket packet;
-    packet.address.addressControl = ZELK21DestAddressPacket::Time;
-    packet.address.address0 = fields.address0;
-    packet.dataControl = fields.write ? ZELK21DataPacket::WTS : 0;
-    packet.ao = 31;
+    ZELK21DataPacket packet = requestPacket(fields.code, fields.param, fields.write, fields.data, fields.address0);
     packet.ntxt = fields.ntxt;
-    packet.code = fields.code;
-    packet.index = fields.param;
-    packet.data0 = fields.data[0];
-    packet.data1 = fields.data[1];
-    packet.data2 = fields.data[2];
-    packet.data3 = fields.data[3];
-    QByteArray frame(ZELK21DataPacket::FrameSize, '\0');
-    packet.encodeFrame(reinterpret_cast<quint8 *>(frame.data()));
-    return frame;
+    return wireFrame(packet);
 }
 
 // The device's frames for 12.5 (one decimal), 3.25 (two decimals) and the integer 7.

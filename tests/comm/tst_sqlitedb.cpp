@@ -1,6 +1,6 @@
 #include "sqlitedb.h"
 
-#include "line/filefaults.h"
+#include "filefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,6 +6,7 @@
 #include "comboboxembedded.h"
 #include "k730simulator.h"
 #include "lineeditembedded.h"
+#include "packetbuilders.h"
 #include "serialport.h"
 #include "simulatedport.h"
 #include "stderrcapture.h"
@@ -17,7 +18,6 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
-#include <array>
 #include <memory>
 
 #include <unistd.h>
@@ -121,25 +121,6 @@ QStringList texts(std::initializer_list<const char *> items)
     for (const char *item : items)
         list.append(QString::fromUtf8(item));
     return list;
-}
-
-// The frame a plain-addressed device at address 1 sends.
-QByteArray requestFrame(quint8 code, quint8 param, bool write, std::array<quint8, 4> data = {})
-{
-    ZELK21DataPacket packet;
-    packet.address.addressControl = ZELK21DestAddressPacket::Time;
-    packet.address.address0 = 1;
-    packet.dataControl = write ? ZELK21DataPacket::WTS : 0;
-    packet.ao = 31;
-    packet.code = code;
-    packet.index = param;
-    packet.data0 = data[0];
-    packet.data1 = data[1];
-    packet.data2 = data[2];
-    packet.data3 = data[3];
-    QByteArray frame(ZELK21DataPacket::FrameSize, '\0');
-    packet.encodeFrame(reinterpret_cast<quint8 *>(frame.data()));
-    return frame;
 }
 
 ZELK21DataPacket reply(quint8 status, quint8 ntxt, quint8 code = 0x40, quint8 param = 0)

@@ -7,7 +7,8 @@
 #include "k730.h"
 #include "k730simulator.h"
 #include "lineeditembedded.h"
-#include "widgets/modalanswer.h"
+#include "modalanswer.h"
+#include "packetbuilders.h"
 #include "pushbuttonembedded.h"
 #include "serialport.h"
 #include "simulatedport.h"
@@ -21,7 +22,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace {
@@ -50,16 +50,6 @@ QStringList describeAll(const QList<ZELK21DataPacket> &packets)
     for (const ZELK21DataPacket &p : packets)
         lines.append(describe(p));
     return lines;
-}
-
-std::array<quint8, 4> fixedPoint(qint32 mantissa, quint8 decimals)
-{
-    return {quint8(mantissa), quint8(mantissa >> 8), quint8(mantissa >> 16), decimals};
-}
-
-std::array<quint8, 4> raw(qint32 value)
-{
-    return {quint8(value), quint8(value >> 8), quint8(value >> 16), quint8(value >> 24)};
 }
 
 QStringList names(std::initializer_list<const char *> list)
@@ -191,11 +181,8 @@ bool TestK730::exchange(quint8 code, quint8 param)
 QList<ZELK21DataPacket> TestK730::wire() const
 {
     QList<ZELK21DataPacket> packets;
-    for (const QByteArray &frame : com1->simulator().frames()) {
-        ZELK21DataPacket packet;
-        packet.decodeFrame(reinterpret_cast<const quint8 *>(frame.constData()), quint16(frame.size()));
-        packets.append(packet);
-    }
+    for (const QByteArray &frame : com1->simulator().frames())
+        packets.append(decodedFrame(frame));
     return packets;
 }
 

@@ -9,19 +9,18 @@
 #include "usersimple.h"
 
 #include "k730simulator.h"
+#include "modalanswer.h"
 #include "testprefix.h"
 #include "wait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTextStream>
-#include <QTimer>
 
 namespace {
 
@@ -89,14 +88,7 @@ int main(int argc, char *argv[])
         window.show();
 
         // Nobody is there to close a box: each one the run shows is recorded and closed.
-        QTimer answerer;
-        QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->done(0);
-            }
-        });
-        answerer.start(10);
+        AnsweredBoxes answered;
         window.initSystem();
         waitWithEvents(StartUpSettleMs);
         const bool mainWindow = grabScreen(QStringLiteral("main-window.png"), err);
@@ -114,6 +106,7 @@ int main(int argc, char *argv[])
         waitWithEvents(PageSettleMs);
         const bool doserPanel = grabScreen(QStringLiteral("doser-panel.png"), err);
         pictures = mainWindow && doserPanel;
+        boxes = answered.texts();
     }
     simulator.stop();
 

@@ -9,19 +9,15 @@
 #include "drivemap.h"
 #include "k730.h"
 #include "k730simulator.h"
+#include "modalanswer.h"
+#include "packetbuilders.h"
 #include "sqlitedb.h"
 #include "testprefix.h"
-#include "widgets/modalanswer.h"
 #include "zelk21packets.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -71,26 +67,18 @@ inline int taskRowCount()
     return column("data.db", "SELECT uploaded_weight FROM Task;").size();
 }
 
-inline std::array<quint8, 4> fixedPoint(double value, quint8 decimals)
-{
-    ZELK21DataPacket packet;
-    packet.setValue(value, decimals);
-    return {packet.data0, packet.data1, packet.data2, packet.data3};
-}
-
-inline std::array<quint8, 4> raw(qint32 value)
-{
-    ZELK21DataPacket packet;
-    packet.setRawValue(value);
-    return {packet.data0, packet.data1, packet.data2, packet.data3};
-}
-
-// The panel on COM1 of a fresh prefix, wired to a simulated K730, started as the
-// program entry starts it. Every box the start-up shows is answered "Ok" and kept.
+// The panel on COM1 of a fresh prefix with its system drive, wired to a simulated
+// K730. `beforeStart` runs in the prefix before the controller and the window start.
+// By default the window is started as the program entry starts it, and every box the
+// start-up shows is answered "Ok" and kept; `ShownOnly` leaves initSystem() (and its
+// boxes) to the test.
 class SimulatedLine
 {
 public:
-    explicit SimulatedLine(const std::function<void()> &beforeStart = {})
+    enum Start { Started, ShownOnly };
+
+    explicit SimulatedLine(const std::function<void()> &beforeStart = {}) : SimulatedLine(Started, beforeStart) {}
+    explicit SimulatedLine(Start mode, const std::function<void()> &beforeStart = {}) : mode(mode)
     {
         platform::ensureSystemDrive();
         if (beforeStart)
@@ -120,8 +108,7 @@ public:
         QList<Frame> decoded;
         const QList<QByteArray> wire = simulator.frames();
         for (int i = from; i < wire.size(); ++i) {
-            ZELK21DataPacket packet;
-            packet.decodeFrame(reinterpret_cast<const quint8 *>(wire.at(i).constData()), quint16(wire.at(i).size()));
+            const ZELK21DataPacket packet = decodedFrame(wire.at(i));
             decoded.append({packet.code, packet.index, bool(packet.dataControl & ZELK21DataPacket::WTS),
                             packet.value()});
         }
@@ -146,12 +133,7 @@ public:
 
     double simulated(quint8 code, quint8 param) const
     {
-        const std::array<quint8, 4> data = simulator.value(Doser, code, param);
-        ZELK21DataPacket packet;
-        packet.data0 = data[0];
-        packet.data1 = data[1];
-        packet.data2 = data[2];
-        packet.data3 = data[3];
+        const ZELK21DataPacket packet = withValueBytes(simulator.value(Doser, code, param));
         return code == 0x00 && param != 0 && param != 8 ? double(qint32(packet.rawValue())) : packet.value();
     }
 
@@ -180,14 +162,12 @@ private:
     {
         window = std::make_unique<Line>();
         window->show();
-        QTimer answerer;
-        QObject::connect(&answerer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                startupBoxes << box->text();
-                box->buttons().first()->click();
-            }
-        });
-        answerer.start(10);
+        if (mode == ShownOnly)
+            return;
+        AnsweredBoxes boxes;
         window->initSystem();
+        startupBoxes = boxes.texts();
     }
+
+    const Start mode;
 };

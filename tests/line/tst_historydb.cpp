@@ -1,7 +1,7 @@
 #include "historydb.h"
 
 #include "drivemap.h"
-#include "line/filefaults.h"
+#include "filefaults.h"
 #include "testprefix.h"
 
 #include <QDir>
@@ -17,8 +17,6 @@
 class TestHistoryDb : public QObject
 {
     Q_OBJECT
-
-    enum Fault { Refused, Locked, ReadOnlyFile, ReadOnlyFolder, Directory, NotADatabase, FullFileSystem };
 
 private:
     static QString drive(char letter)
@@ -204,13 +202,13 @@ private slots:
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<bool>("atOpening"); // the fault is there before the file opens
-        QTest::newRow("refused by a trigger") << int(Refused) << false;
-        QTest::newRow("locked by a reader") << int(Locked) << false;
-        QTest::newRow("read-only file") << int(ReadOnlyFile) << true;
-        QTest::newRow("read-only folder") << int(ReadOnlyFolder) << false;
-        QTest::newRow("directory in its place") << int(Directory) << true;
-        QTest::newRow("not a database") << int(NotADatabase) << true;
-        QTest::newRow("full file system") << int(FullFileSystem) << false;
+        QTest::newRow("refused by a trigger") << int(DatabaseFault::Refused) << false;
+        QTest::newRow("locked by a reader") << int(DatabaseFault::Locked) << false;
+        QTest::newRow("read-only file") << int(DatabaseFault::ReadOnlyFile) << true;
+        QTest::newRow("read-only folder") << int(DatabaseFault::ReadOnlyFolder) << false;
+        QTest::newRow("directory in its place") << int(DatabaseFault::Directory) << true;
+        QTest::newRow("not a database") << int(DatabaseFault::NotADatabase) << true;
+        QTest::newRow("full file system") << int(DatabaseFault::FullFileSystem) << false;
     }
     void failureKeepsRowsInOrder()
     {
@@ -218,63 +216,26 @@ private slots:
         QFETCH(bool, atOpening);
         TestPrefix prefix;
         platform::ensureSystemDrive();
-        const QString folder = databaseFolder();
-        const QString path = folder + QStringLiteral("/log.db");
-        const std::string file = path.toStdString();
-        if (fault == ReadOnlyFile) {
+        const QString path = databaseFolder() + QStringLiteral("/log.db");
+        if (fault == DatabaseFault::ReadOnlyFile) {
             HistoryDb made(HistoryDb::eventLog);
             QVERIFY(made.open());
         }
         FileModesBind modesBind;
-        std::unique_ptr<SqliteDb> other;
-        std::unique_ptr<FileSizeLimit> limit;
-        const auto breakIt = [&] {
-            switch (fault) {
-            case Refused:
-                other = std::make_unique<SqliteDb>(file);
-                return other->exec("CREATE TRIGGER refuse BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'refused'); END;") == 0;
-            case Locked:
-                other = std::make_unique<SqliteDb>(file);
-                return other->exec("BEGIN; SELECT count(*) FROM Log;") == 0;
-            case ReadOnlyFile: return QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-            case ReadOnlyFolder: return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-            case Directory: return QDir().mkpath(path);
-            case NotADatabase: {
-                QFile garbage(path);
-                return garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(4096, 'x')) == 4096;
-            }
-            case FullFileSystem:
-                limit = std::make_unique<FileSizeLimit>(1024);
-                return limit->isActive();
-            }
-            return false;
-        };
-        const auto repair = [&] {
-            switch (fault) {
-            case Refused: return other->exec("DROP TRIGGER refuse;") == 0;
-            case Locked: return other->exec("COMMIT;") == 0;
-            case ReadOnlyFile: return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            case ReadOnlyFolder:
-                return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            case Directory: return QDir().rmdir(path);
-            case NotADatabase: return QFile::remove(path);
-            case FullFileSystem: limit.reset(); return true;
-            }
-            return false;
-        };
+        DatabaseFault broken(DatabaseFault::Kind(fault), "Log");
 
         HistoryDb db(HistoryDb::eventLog);
         if (atOpening) {
-            QVERIFY(breakIt());
+            QVERIFY(broken.make(path));
             QVERIFY(!db.open());
             QCOMPARE(db.append({QStringLiteral("первая")}), HistoryDb::Write::Kept);
         } else {
             QVERIFY(db.open());
             QCOMPARE(db.append({QStringLiteral("до")}), HistoryDb::Write::Written);
-            QVERIFY(breakIt());
+            QVERIFY(broken.make(path));
             QCOMPARE(db.append({QStringLiteral("первая")}), HistoryDb::Write::Failed);
             QVERIFY(!db.lastError().isEmpty());
-            if (fault == Locked)
+            if (fault == DatabaseFault::Locked)
                 QCOMPARE(db.lastError(), QStringLiteral("database is locked"));
         }
         QVERIFY(db.failing());
@@ -283,7 +244,7 @@ private slots:
         QCOMPARE(db.append({QStringLiteral("третья")}), HistoryDb::Write::Kept);
         QCOMPARE(db.keptCount(), 3);
 
-        QVERIFY(repair());
+        QVERIFY(broken.repair());
         QCOMPARE(db.retry(), HistoryDb::Write::Written);
         QVERIFY(!db.failing());
         QCOMPARE(db.keptCount(), 0);

@@ -1,15 +1,14 @@
 #include "line.h"
 
+#include "filefaults.h"
 #include "historydb.h"
-#include "line/filefaults.h"
 #include "line/simulatedline.h"
-#include "line/warningboxes.h"
+#include "modalanswer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QtTest>
 
-#include <memory>
+#include <cmath>
 
 namespace {
 
@@ -28,10 +27,17 @@ double shiftKilograms(const SimulatedLine &line)
     return line.simulated(0x00, 3) / 1000;
 }
 
-// Recorded to the gram, as the rows' texts give six significant digits.
-bool addsUp(double recorded, double total)
+// The weight rows add up to the controller's shift total, to the gram, as the rows'
+// texts give six significant digits.
+bool rowsAddUp(const SimulatedLine &line)
 {
-    return std::abs(recorded - total) < 0.0005;
+    return std::abs(recordedKilograms() - shiftKilograms(line)) < 0.0005;
+}
+
+// What a failed rowsAddUp says.
+QString account(const SimulatedLine &line)
+{
+    return QStringLiteral("%1 kg recorded of %2 kg").arg(recordedKilograms()).arg(shiftKilograms(line));
 }
 
 // The weight rows' moments in id order, as "date time".
@@ -58,8 +64,6 @@ class TestLineHistory : public QObject
 {
     Q_OBJECT
 
-    enum Fault { Locked, ReadOnlyFile, ReadOnlyFolder, Directory, FullFileSystem };
-
 private slots:
     // A history file that fails while the doser doses: its rows wait in order and all
     // land once it works again; the kernel polls on while the boxes are up; one box
@@ -69,11 +73,11 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<bool>("atStart");
         QTest::addColumn<QString>("failureBox"); // beginning of the failure's box text
-        QTest::newRow("locked by a reader") << int(Locked) << false << WeightWriteFailure + QStringLiteral("database is locked");
-        QTest::newRow("read-only file") << int(ReadOnlyFile) << true << WeightInitFailure;
-        QTest::newRow("read-only folder") << int(ReadOnlyFolder) << false << WeightWriteFailure;
-        QTest::newRow("directory in its place") << int(Directory) << true << WeightInitFailure;
-        QTest::newRow("full file system") << int(FullFileSystem) << false << WeightWriteFailure;
+        QTest::newRow("locked by a reader") << int(DatabaseFault::Locked) << false << WeightWriteFailure + QStringLiteral("database is locked");
+        QTest::newRow("read-only file") << int(DatabaseFault::ReadOnlyFile) << true << WeightInitFailure;
+        QTest::newRow("read-only folder") << int(DatabaseFault::ReadOnlyFolder) << false << WeightWriteFailure;
+        QTest::newRow("directory in its place") << int(DatabaseFault::Directory) << true << WeightInitFailure;
+        QTest::newRow("full file system") << int(DatabaseFault::FullFileSystem) << false << WeightWriteFailure;
     }
     void rowsSurviveAFailingFile()
     {
@@ -81,48 +85,24 @@ private slots:
         QFETCH(bool, atStart);
         QFETCH(QString, failureBox);
         FileModesBind modesBind;
-        const auto folder = [] { return databaseFile(""); };
-        std::unique_ptr<SqliteDb> reader;
-        std::unique_ptr<FileSizeLimit> limit;
+        DatabaseFault failing(DatabaseFault::Kind(fault), "Task");
         const auto breakIt = [&] {
-            switch (fault) {
-            case Locked:
-                reader = std::make_unique<SqliteDb>(databaseFile("data.db").toStdString());
-                return reader->exec("BEGIN; SELECT count(*) FROM Task;") == 0;
-            case ReadOnlyFile: {
-                HistoryDb made(HistoryDb::weightHistory);
-                return made.open() &&
-                       QFile::setPermissions(databaseFile("data.db"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-            }
-            case ReadOnlyFolder: return QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
-            case Directory: return QDir().mkpath(databaseFile("data.db"));
-            case FullFileSystem:
-                limit = std::make_unique<FileSizeLimit>(1024);
-                return limit->isActive();
-            }
-            return false;
-        };
-        const auto repair = [&] {
-            switch (fault) {
-            case Locked: return reader->exec("COMMIT;") == 0;
-            case ReadOnlyFile: return QFile::setPermissions(databaseFile("data.db"), QFile::ReadOwner | QFile::WriteOwner);
-            case ReadOnlyFolder: return QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            case Directory: return QDir().rmdir(databaseFile("data.db"));
-            case FullFileSystem: limit.reset(); return true;
-            }
-            return false;
+            // A file to make read-only.
+            if (fault == DatabaseFault::ReadOnlyFile && !HistoryDb(HistoryDb::weightHistory).open())
+                return false;
+            return failing.make(databaseFile("data.db"));
         };
 
         bool broken = false;
         SimulatedLine line([&] {
             if (atStart)
-                broken = QDir().mkpath(folder()) && breakIt();
+                broken = QDir().mkpath(databaseFile("")) && breakIt();
         });
         QVERIFY(line.started);
         QCOMPARE(broken, atStart);
         QCOMPARE(line.startupBoxes, atStart ? QStringList{failureBox} : QStringList());
         QVERIFY(line.settle());
-        WarningBoxes boxes(BoxHoldMs, [&line] { return line.frameCount(); });
+        AnsweredBoxes boxes(AnsweredBoxes::Warnings, BoxHoldMs, [&line] { return line.frameCount(); });
 
         line.press("startWork_1");
         QTRY_VERIFY_WITH_TIMEOUT(line.simulated(0x00, 2) >= 2, SlowMs);
@@ -132,18 +112,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(line.simulated(0x00, 2) >= dosesAtFailure + 3, SlowMs);
         if (!atStart)
             QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), SlowMs);
-        QVERIFY(repair());
+        QVERIFY(failing.repair());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes.size() >= (atStart ? 1 : 2), SlowMs);
         line.press("stopWork_1");
         QTRY_VERIFY_WITH_TIMEOUT(line.find(0x2B, 0, true) >= 0, SlowMs);
 
         // Nothing lost, nothing twice, in order.
         QVERIFY(shiftKilograms(line) > 0);
-        QTRY_VERIFY2_WITH_TIMEOUT(addsUp(recordedKilograms(), shiftKilograms(line)),
-                                  qPrintable(QStringLiteral("%1 kg recorded of %2 kg")
-                                                 .arg(recordedKilograms())
-                                                 .arg(shiftKilograms(line))),
-                                  SlowMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(rowsAddUp(line), qPrintable(account(line)), SlowMs);
         QVERIFY(inOrder(rowMoments()));
         QVERIFY(taskRowCount() >= 4);
 
@@ -156,7 +132,7 @@ private slots:
             QVERIFY2(texts.first().startsWith(failureBox), qPrintable(texts.first()));
             QCOMPARE(texts.last(), WeightResumed);
         }
-        for (const WarningBoxes::Box &box : qAsConst(boxes.boxes))
+        for (const AnsweredBoxes::Box &box : qAsConst(boxes.boxes))
             QVERIFY2(box.countWhileUp >= MinRequestsWhileBoxUp,
                      qPrintable(QStringLiteral("%1 requests while \"%2\" was up").arg(box.countWhileUp).arg(box.text)));
     }
@@ -178,11 +154,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(taskRowCount() > rowsBefore, SlowMs);
         line.press("stopWork_1");
         QTRY_VERIFY_WITH_TIMEOUT(line.find(0x2B, 0, true) >= 0, SlowMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(addsUp(recordedKilograms(), shiftKilograms(line)),
-                                  qPrintable(QStringLiteral("%1 kg recorded of %2 kg")
-                                                 .arg(recordedKilograms())
-                                                 .arg(shiftKilograms(line))),
-                                  SlowMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(rowsAddUp(line), qPrintable(account(line)), SlowMs);
     }
 
     // The panel stopped and started again while the controller doses: the rows of the
@@ -203,11 +175,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(line.simulated(0x00, 2) >= doses + 1, SlowMs);
         line.press("stopWork_1");
         QTRY_VERIFY_WITH_TIMEOUT(line.find(0x2B, 0, true) >= 0, SlowMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(addsUp(recordedKilograms(), shiftKilograms(line)),
-                                  qPrintable(QStringLiteral("%1 kg recorded of %2 kg")
-                                                 .arg(recordedKilograms())
-                                                 .arg(shiftKilograms(line))),
-                                  SlowMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(rowsAddUp(line), qPrintable(account(line)), SlowMs);
     }
 
     // A shift reset while the panel was down: the lower total is taken as the new

@@ -7,11 +7,11 @@
 #include "keyboard.h"
 #include "line/simulatedline.h"
 #include "lineeditembedded.h"
+#include "modalanswer.h"
 #include "serialschedule.h"
 #include "sqlitedb.h"
 #include "testprefix.h"
 #include "usersimple.h"
-#include "widgets/modalanswer.h"
 #include "zelk21packets.h"
 
 #include <QDir>
@@ -197,9 +197,9 @@ private slots:
         // Before the first pass, so that the start-up's full read finds them.
         line.simulator.setValue(Doser, 0x36, 0, raw(3));
         line.simulator.setValue(Doser, 0x3C, 0, raw(mode));
-        line.simulator.setValue(Doser, 0x20, 0, fixedPoint(2.5, 3));
-        line.simulator.setValue(Doser, 0x2C, 0, fixedPoint(productivity, 3));
-        line.simulator.setValue(Doser, 0x58, 0, fixedPoint(period, 2));
+        line.simulator.setValue(Doser, 0x20, 0, fixedPointOf(2.5, 3));
+        line.simulator.setValue(Doser, 0x2C, 0, fixedPointOf(productivity, 3));
+        line.simulator.setValue(Doser, 0x58, 0, fixedPointOf(period, 2));
         QVERIFY(line.settle());
         auto *group = line.widget<QGroupBox>("doserGroupBox_1");
         QTRY_COMPARE_WITH_TIMEOUT(group->title(), title, SlowMs);

@@ -5,16 +5,13 @@
 
 #include "drivemap.h"
 #include "k730.h"
-#include "k730simulator.h"
-#include "line/warningboxes.h"
+#include "line/simulatedline.h"
+#include "modalanswer.h"
 #include "testprefix.h"
-#include "widgets/modalanswer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -48,21 +45,6 @@ private:
         static inline QtMessageHandler previous = nullptr;
     };
 
-    static QString databaseFile(const char *name)
-    {
-        return platform::dosDevicesDir() + QStringLiteral("/c:/miscdb/") + QLatin1String(name);
-    }
-
-    static QStringList logLines()
-    {
-        SqliteDb reader(databaseFile("log.db").toStdString());
-        reader.exec("SELECT log_str FROM Log ORDER BY id;");
-        QStringList lines;
-        for (const std::string &cell : reader.cells)
-            lines << QString::fromStdString(cell);
-        return lines;
-    }
-
 private slots:
     // Without COM1 the port box is the only one, and no doser or database is made.
     void missingPort()
@@ -84,27 +66,17 @@ private slots:
     // history files in C:\miscdb\ when there is no D:.
     void portOpens()
     {
-        TestPrefix prefix;
-        platform::ensureSystemDrive();
-        K730Simulator simulator(K730Simulator::Model::K730);
-        QVERIFY(simulator.start());
-        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
-        {
-            Line window;
-            window.show();
-            ModalAnswer answer(QStringLiteral("Ok"));
-            window.initSystem();
-            QVERIFY(!answer.answered);
-            const QList<K730 *> dosers = window.findChildren<K730 *>();
-            QCOMPARE(dosers.size(), 1);
-            QCOMPARE(dosers.first()->parentWidget()->objectName(), QStringLiteral("doser_tab"));
-            QCOMPARE(dosers.first()->pos(), QPoint(10, 10));
-            QCOMPARE(dosers.first()->deviceAddress(), 1);
-            QCOMPARE(dosers.first()->getDeviceName(), QStringLiteral("дозатор 1"));
-            QVERIFY(QFile::exists(databaseFile("data.db")));
-            QVERIFY(QFile::exists(databaseFile("log.db")));
-        }
-        simulator.stop();
+        SimulatedLine line;
+        QVERIFY(line.started);
+        QVERIFY(line.startupBoxes.isEmpty());
+        const QList<K730 *> dosers = line.window->findChildren<K730 *>();
+        QCOMPARE(dosers.size(), 1);
+        QCOMPARE(dosers.first()->parentWidget()->objectName(), QStringLiteral("doser_tab"));
+        QCOMPARE(dosers.first()->pos(), QPoint(10, 10));
+        QCOMPARE(dosers.first()->deviceAddress(), 1);
+        QCOMPARE(dosers.first()->getDeviceName(), QStringLiteral("дозатор 1"));
+        QVERIFY(QFile::exists(databaseFile("data.db")));
+        QVERIFY(QFile::exists(databaseFile("log.db")));
     }
 
     // With "user.db" the current level is applied and logged, and a login applies its
@@ -119,49 +91,34 @@ private slots:
     void userDatabase()
     {
         QFETCH(bool, opens);
-        TestPrefix prefix;
-        platform::ensureSystemDrive();
-        if (!opens) // a folder in the file's place cannot be opened as a database
-            QVERIFY(QDir().mkpath(databaseFile("user.db")));
-        K730Simulator simulator(K730Simulator::Model::K730);
-        QVERIFY(simulator.start());
-        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
-        {
-            Line window;
-            window.show();
-            auto *accessLevel = window.findChild<UserSimple *>(QStringLiteral("accessLevel"));
-            auto *doserPage = window.findChild<QPushButton *>(QStringLiteral("showDoserTab"));
-            auto *service = window.findChild<QPushButton *>(QStringLiteral("jadriLabel"));
-            QVERIFY(accessLevel && doserPage && service);
-            QVERIFY(doserPage->isEnabled() && service->isEnabled()); // the form's own states
-            // The start-up processes events before its last box, so a one-shot answer
-            // could fire too early: every box shown is answered and recorded.
-            QStringList boxes;
-            QTimer answerer;
-            connect(&answerer, &QTimer::timeout, [&boxes] {
-                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                    boxes << box->text();
-                    box->buttons().first()->click();
-                }
-            });
-            answerer.start(10);
-            window.initSystem();
-            answerer.stop();
-            QCOMPARE(boxes, opens ? QStringList()
-                                  : QStringList{QStringLiteral("Ошибка инициализации базы данных пользователей")});
-            QCOMPARE(accessLevel->isEnabled(), opens);
-            QCOMPARE(UserSimple::GetAccessLevel(), AccessLevel::ACCESS_OPERATOR);
-            QVERIFY(!doserPage->isEnabled());
-            QVERIFY(!service->isEnabled());
-            QCOMPARE(logLines(), opens ? QStringList{QStringLiteral("оператор вошел в систему")} : QStringList());
-            if (opens) {
-                emit accessLevel->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
-                QVERIFY(doserPage->isEnabled());
-                QVERIFY(service->isEnabled());
-                QCOMPARE(logLines().last(), QStringLiteral("наладчик вошел в систему"));
-            }
+        SimulatedLine line(SimulatedLine::ShownOnly, [opens] {
+            if (!opens) // a folder in the file's place cannot be opened as a database
+                QVERIFY(QDir().mkpath(databaseFile("user.db")));
+        });
+        QVERIFY(line.started);
+        auto *accessLevel = line.widget<UserSimple>("accessLevel");
+        auto *doserPage = line.widget<QPushButton>("showDoserTab");
+        auto *service = line.widget<QPushButton>("jadriLabel");
+        QVERIFY(accessLevel && doserPage && service);
+        QVERIFY(doserPage->isEnabled() && service->isEnabled()); // the form's own states
+        // The start-up processes events before its last box, so a one-shot answer
+        // could fire too early: every box shown is answered and recorded.
+        AnsweredBoxes boxes;
+        line.window->initSystem();
+        boxes.stop();
+        QCOMPARE(boxes.texts(), opens ? QStringList()
+                                      : QStringList{QStringLiteral("Ошибка инициализации базы данных пользователей")});
+        QCOMPARE(accessLevel->isEnabled(), opens);
+        QCOMPARE(UserSimple::GetAccessLevel(), AccessLevel::ACCESS_OPERATOR);
+        QVERIFY(!doserPage->isEnabled());
+        QVERIFY(!service->isEnabled());
+        QCOMPARE(logLines(), opens ? QStringList{QStringLiteral("оператор вошел в систему")} : QStringList());
+        if (opens) {
+            emit accessLevel->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
+            QVERIFY(doserPage->isEnabled());
+            QVERIFY(service->isEnabled());
+            QCOMPARE(logLines().last(), QStringLiteral("наладчик вошел в систему"));
         }
-        simulator.stop();
     }
 
     // A refused row shows its box with the engine's message once the write is over,
@@ -183,58 +140,42 @@ private slots:
         QFETCH(bool, log);
         QFETCH(QString, boxText);
         QFETCH(QString, resumedText);
-        TestPrefix prefix;
-        platform::ensureSystemDrive();
-        K730Simulator simulator(K730Simulator::Model::K730);
-        QVERIFY(simulator.start());
-        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
-        {
-            Line window;
-            window.show();
-            window.initSystem();
-            const char *table = log ? "Log" : "Task";
-            const char *column = log ? "log_str" : "doser_name";
-            SqliteDb other(databaseFile(log ? "log.db" : "data.db").toStdString());
-            QCOMPARE(other.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table + " WHEN NEW." +
-                                column + " = 'плохая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
-                     0);
-            const auto write = [&](const QString &text) {
-                if (log)
-                    window.writeLog(text);
-                else
-                    window.writeWeightHistory(text, QStringLiteral("2.5"));
-            };
-            const auto stored = [&] {
-                other.exec(std::string("SELECT ") + column + " FROM " + table + " ORDER BY id;");
-                QStringList texts;
-                for (const std::string &cell : other.cells)
-                    texts << QString::fromStdString(cell);
-                return texts;
-            };
-            const QStringList before = stored();
-            QStringList boxes;
-            QTimer answerer;
-            connect(&answerer, &QTimer::timeout, [&boxes] {
-                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                    boxes << box->text();
-                    box->buttons().first()->click();
-                }
-            });
-            answerer.start(10);
+        SimulatedLine line;
+        QVERIFY(line.started);
+        QVERIFY(line.startupBoxes.isEmpty());
+        const char *table = log ? "Log" : "Task";
+        const char *column = log ? "log_str" : "doser_name";
+        SqliteDb other(databaseFile(log ? "log.db" : "data.db").toStdString());
+        QCOMPARE(other.exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table + " WHEN NEW." + column +
+                            " = 'плохая' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                 0);
+        const auto write = [&](const QString &text) {
+            if (log)
+                line.window->writeLog(text);
+            else
+                line.window->writeWeightHistory(text, QStringLiteral("2.5"));
+        };
+        const auto stored = [&] {
+            other.exec(std::string("SELECT ") + column + " FROM " + table + " ORDER BY id;");
+            QStringList texts;
+            for (const std::string &cell : other.cells)
+                texts << QString::fromStdString(cell);
+            return texts;
+        };
+        const QStringList before = stored();
+        AnsweredBoxes boxes;
 
-            write(QStringLiteral("плохая"));
-            QVERIFY(boxes.isEmpty());
-            QTRY_COMPARE(boxes, QStringList{boxText});
-            write(QStringLiteral("хорошая"));
-            QTest::qWait(2 * Line::HistoryRetryMs);
-            QCOMPARE(boxes, QStringList{boxText});
-            QCOMPARE(stored(), before);
+        write(QStringLiteral("плохая"));
+        QVERIFY(boxes.boxes.isEmpty());
+        QTRY_COMPARE(boxes.texts(), QStringList{boxText});
+        write(QStringLiteral("хорошая"));
+        QTest::qWait(2 * Line::HistoryRetryMs);
+        QCOMPARE(boxes.texts(), QStringList{boxText});
+        QCOMPARE(stored(), before);
 
-            QCOMPARE(other.exec("DROP TRIGGER refuse;"), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(boxes, (QStringList{boxText, resumedText}), 4 * Line::HistoryRetryMs);
-            QCOMPARE(stored(), before + QStringList({QStringLiteral("плохая"), QStringLiteral("хорошая")}));
-        }
-        simulator.stop();
+        QCOMPARE(other.exec("DROP TRIGGER refuse;"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), (QStringList{boxText, resumedText}), 4 * Line::HistoryRetryMs);
+        QCOMPARE(stored(), before + QStringList({QStringLiteral("плохая"), QStringLiteral("хорошая")}));
     }
 
     // Each start-up failure shows its own text, once, in the order of the steps, and
@@ -264,64 +205,49 @@ private slots:
         QFETCH(bool, refusingLog);
         QFETCH(QStringList, startUpBoxes);
         QFETCH(QStringList, laterBoxes);
-        TestPrefix prefix;
-        platform::ensureSystemDrive();
-        for (const QString &name : folders)
-            QVERIFY(QDir().mkpath(databaseFile(qPrintable(name))));
-        if (refusingLog) {
-            SqliteDb log(databaseFile("log.db").toStdString());
-            QCOMPARE(log.exec("CREATE TABLE Log (id INTEGER PRIMARY KEY, date TEXT, time TEXT, log_str TEXT);"
-                              "CREATE TRIGGER refuse BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
-                     0);
-        }
-        K730Simulator simulator(K730Simulator::Model::K730);
-        QVERIFY(simulator.start());
-        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
-        simulator.raiseError(1, 5); // logged by the first passes
-        {
-            QtMessages messages;
-            Line window;
-            window.show();
-            // Read for long enough that a pass would have logged the error meanwhile.
-            WarningBoxes boxes(2000, [&simulator] { return int(simulator.requestCount()); });
-            window.initSystem();
-            QCOMPARE(boxes.texts(), startUpBoxes);
-            for (const WarningBoxes::Box &box : qAsConst(boxes.boxes))
-                QCOMPARE(box.countWhileUp, 0);
-            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), startUpBoxes + laterBoxes, 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("error_1"))->isVisible(), 20000);
-            QTest::qWait(2 * Line::HistoryRetryMs);
-            QCOMPARE(boxes.texts(), startUpBoxes + laterBoxes);
-            for (const QString &message : qAsConst(QtMessages::kept()))
-                QVERIFY2(!message.contains(QLatin1String("Recursive")), qPrintable(message));
-        }
-        simulator.stop();
+        QtMessages messages;
+        SimulatedLine line(SimulatedLine::ShownOnly, [&] {
+            for (const QString &name : folders)
+                QVERIFY(QDir().mkpath(databaseFile(qPrintable(name))));
+            if (refusingLog) {
+                SqliteDb log(databaseFile("log.db").toStdString());
+                QCOMPARE(log.exec("CREATE TABLE Log (id INTEGER PRIMARY KEY, date TEXT, time TEXT, log_str TEXT);"
+                                  "CREATE TRIGGER refuse BEFORE INSERT ON Log BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                         0);
+            }
+        });
+        QVERIFY(line.started);
+        line.simulator.raiseError(Doser, 5); // logged by the first passes
+        // Read for long enough that a pass would have logged the error meanwhile.
+        AnsweredBoxes boxes(AnsweredBoxes::Warnings, 2000, [&line] { return int(line.simulator.requestCount()); });
+        line.window->initSystem();
+        QCOMPARE(boxes.texts(), startUpBoxes);
+        for (const AnsweredBoxes::Box &box : qAsConst(boxes.boxes))
+            QCOMPARE(box.countWhileUp, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), startUpBoxes + laterBoxes, SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(line.widget("error_1")->isVisible(), SlowMs);
+        QTest::qWait(2 * Line::HistoryRetryMs);
+        QCOMPARE(boxes.texts(), startUpBoxes + laterBoxes);
+        for (const QString &message : qAsConst(QtMessages::kept()))
+            QVERIFY2(!message.contains(QLatin1String("Recursive")), qPrintable(message));
     }
 
     // "user.db" holds the password hashes: it is made for its owner's eyes only. The
     // history files keep the process's mode, for other programs read them.
     void fileModes()
     {
-        TestPrefix prefix;
-        platform::ensureSystemDrive();
-        K730Simulator simulator(K730Simulator::Model::K730);
-        QVERIFY(simulator.start());
-        QVERIFY(simulator.line().linkAsPort(QStringLiteral("COM1")));
         const mode_t processMask = umask(0);
         umask(processMask);
-        {
-            Line window;
-            window.show();
-            window.initSystem();
-            const auto modeOf = [](const char *name) {
-                struct stat info = {};
-                return stat(databaseFile(name).toUtf8().constData(), &info) == 0 ? info.st_mode & 0777 : mode_t(-1);
-            };
-            QCOMPARE(modeOf("user.db"), mode_t(0600));
-            QCOMPARE(modeOf("data.db"), mode_t(0666 & ~processMask));
-            QCOMPARE(modeOf("log.db"), mode_t(0666 & ~processMask));
-        }
-        simulator.stop();
+        SimulatedLine line;
+        QVERIFY(line.started);
+        QVERIFY(line.startupBoxes.isEmpty());
+        const auto modeOf = [](const char *name) {
+            struct stat info = {};
+            return stat(databaseFile(name).toUtf8().constData(), &info) == 0 ? info.st_mode & 0777 : mode_t(-1);
+        };
+        QCOMPARE(modeOf("user.db"), mode_t(0600));
+        QCOMPARE(modeOf("data.db"), mode_t(0666 & ~processMask));
+        QCOMPARE(modeOf("log.db"), mode_t(0666 & ~processMask));
     }
 };
 

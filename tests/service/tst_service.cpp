@@ -2,9 +2,9 @@
 // settings it applies through its own link, and its close action.
 #include "zelk21testgui.h"
 
-#include "k730simulator.h"
 #include "serialport.h"
 #include "serialschedule.h"
+#include "simulatedport.h"
 #include "testprefix.h"
 
 #include <QPushButton>
@@ -29,19 +29,17 @@ private slots:
 
 private:
     std::unique_ptr<TestPrefix> prefix;
-    std::unique_ptr<K730Simulator> simulator;
-    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<SimulatedPort> com1;
+    SerialPort *port = nullptr;
 };
 
 void TestService::init()
 {
     prefix = std::make_unique<TestPrefix>();
     QVERIFY(prefix->isValid());
-    simulator = std::make_unique<K730Simulator>();
-    QVERIFY(simulator->start());
-    QVERIFY(simulator->line().linkAsPort(QStringLiteral("COM1")));
-    port = std::make_unique<SerialPort>(QStringLiteral("COM1"));
-    QVERIFY(port->isOpen());
+    com1 = std::make_unique<SimulatedPort>();
+    QVERIFY2(com1->isReady(), com1->failedStep());
+    port = com1->port();
     // Settings of the main window's own, which the dialog must replace.
     QVERIFY(port->setBaudRate(9600));
     QVERIFY(port->setReadTimeout(50));
@@ -50,15 +48,15 @@ void TestService::init()
 
 void TestService::cleanup()
 {
-    port.reset();
-    simulator.reset();
+    port = nullptr;
+    com1.reset();
     prefix.reset();
     QCOMPARE(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits);
 }
 
 void TestService::constructionAppliesTheFormDefaults()
 {
-    zelk21testgui dialog(port.get());
+    zelk21testgui dialog(port);
     QCOMPARE(port->baudRate(), 115200);
     QCOMPARE(port->readTimeout(), 70);
     QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
@@ -68,7 +66,7 @@ void TestService::constructionAppliesTheFormDefaults()
 
 void TestService::readTimeoutEntrySetsPortAndLockTime()
 {
-    zelk21testgui dialog(port.get());
+    zelk21testgui dialog(port);
     dialog.show();
     auto *wait = dialog.findChild<QSpinBox *>(QStringLiteral("comPortWaitSpinBox"));
     QVERIFY(wait);
@@ -92,7 +90,7 @@ void TestService::closeActionSignalsOnceThenHides_data()
 void TestService::closeActionSignalsOnceThenHides()
 {
     QFETCH(bool, escape);
-    zelk21testgui dialog(port.get());
+    zelk21testgui dialog(port);
     dialog.show();
     QVERIFY(dialog.isVisible());
     auto *close = dialog.findChild<QPushButton *>(QStringLiteral("closePushButton"));

@@ -1,6 +1,7 @@
 // The simulated K730 seen through a real link on a pseudo-terminal: its command table,
 // its status byte and work phases, and its dosing cycle.
 #include "k730simulator.h"
+#include "packetbuilders.h"
 #include "serialport.h"
 #include "simulatedport.h"
 #include "zelk21link.h"
@@ -26,26 +27,10 @@ constexpr qint64 AllDosesAtStart = 12480;
 constexpr qint64 AllWeightAtStart = 156000000;
 constexpr quint8 Idle = Doser::TaskFinished | Doser::Automatic | Doser::HopperEmpty;
 
-ZELK21DataPacket packet(quint8 code, quint8 index)
-{
-    ZELK21DataPacket request;
-    request.address.addressControl = ZELK21DestAddressPacket::Time;
-    request.address.address0 = 1;
-    request.ao = 31;
-    request.code = code;
-    request.index = index;
-    return request;
-}
-
 ZELK21DataPacket write(quint8 code, quint8 index, double value, int decimals)
 {
-    ZELK21DataPacket request = packet(code, index);
-    request.dataControl = ZELK21DataPacket::WTS;
-    if (decimals == Raw)
-        request.setRawValue(qint32(value));
-    else
-        request.setValue(value, quint8(decimals));
-    return request;
+    return requestPacket(code, index, true,
+                         decimals == Raw ? raw(qint32(value)) : fixedPointOf(value, quint8(decimals)));
 }
 
 void compareValue(const ZELK21DataPacket &reply, double value, int decimals)
@@ -136,7 +121,7 @@ bool TestK730Sim::exchange(const ZELK21DataPacket &request, ZELK21DataPacket &re
 qint64 TestK730Sim::readRaw(quint8 code, quint8 index)
 {
     ZELK21DataPacket reply;
-    return exchange(packet(code, index), reply) ? qint64(qint32(reply.rawValue())) : -1;
+    return exchange(requestPacket(code, index), reply) ? qint64(qint32(reply.rawValue())) : -1;
 }
 
 void TestK730Sim::everyCommandAnswers()
@@ -145,7 +130,7 @@ void TestK730Sim::everyCommandAnswers()
     // point with the decimals of its coding.
     for (const K730Command &command : k730Commands()) {
         ZELK21DataPacket reply;
-        QVERIFY2(exchange(packet(command.code, command.index), reply),
+        QVERIFY2(exchange(requestPacket(command.code, command.index), reply),
                  qPrintable(QStringLiteral("%1/%2").arg(command.code, 2, 16, QLatin1Char('0')).arg(command.index)));
         switch (command.coding) {
         case K730Coding::Fixed1:
@@ -197,7 +182,7 @@ void TestK730Sim::freshControllerValues()
     QFETCH(int, decimals);
     ZELK21DataPacket reply;
 
-    QVERIFY(exchange(packet(code, index), reply));
+    QVERIFY(exchange(requestPacket(code, index), reply));
 
     compareValue(reply, value, decimals);
     QCOMPARE(reply.status, Idle);
@@ -230,7 +215,7 @@ void TestK730Sim::writeStoresAndConfirms()
     QVERIFY(exchange(write(code, 0, value, decimals), reply));
     compareValue(reply, value, keptDecimals);
 
-    QVERIFY(exchange(packet(code, 0), reply));
+    QVERIFY(exchange(requestPacket(code, 0), reply));
     compareValue(reply, value, keptDecimals);
 }
 
@@ -253,11 +238,11 @@ void TestK730Sim::weightDecimalsRecodeWeights()
     QVERIFY(exchange(write(Codes::Decimals, 0, written, Raw), reply));
     QCOMPARE(int(reply.rawValue()), written);
 
-    QVERIFY(exchange(packet(Codes::DoseWeight, 0), reply));
+    QVERIFY(exchange(requestPacket(Codes::DoseWeight, 0), reply));
     QCOMPARE(int(reply.data3), weightDecimals);
     QCOMPARE(reply.value(), weightDecimals == 0 ? 13.0 : DoseWeight);
     // Settings with decimals of their own keep them.
-    QVERIFY(exchange(packet(0x50, 0), reply));
+    QVERIFY(exchange(requestPacket(0x50, 0), reply));
     compareValue(reply, 2.0, 2);
 }
 
@@ -284,14 +269,14 @@ void TestK730Sim::startDosesUntilStopped()
 
     // Polled until three doses are counted and both phases have been seen.
     QSet<quint8> phases;
-    QTRY_VERIFY_WITH_TIMEOUT(exchange(packet(Codes::Totals, Codes::ShiftDoses), reply)
+    QTRY_VERIFY_WITH_TIMEOUT(exchange(requestPacket(Codes::Totals, Codes::ShiftDoses), reply)
                                  && (phases.insert(reply.ntxt), qint32(reply.rawValue()) >= 3)
                                  && phases.contains(Doser::Filling) && phases.contains(Doser::Unloading),
                              20000);
     QVERIFY(reply.status & Doser::Working);
     // At work the doser reports filling or unloading, nothing else.
     QCOMPARE(phases, (QSet<quint8>{Doser::Filling, Doser::Unloading}));
-    QVERIFY(exchange(packet(Codes::Totals, Codes::DosesPerMinute), reply));
+    QVERIFY(exchange(requestPacket(Codes::Totals, Codes::DosesPerMinute), reply));
     compareValue(reply, 1000.0, 1);
 
     QVERIFY(exchange(write(Codes::Stop, 0, 0, Raw), reply));
@@ -303,9 +288,9 @@ void TestK730Sim::startDosesUntilStopped()
     QCOMPARE(readRaw(Codes::Totals, Codes::ShiftWeight), doses * DoseWeightRaw);
     QCOMPARE(readRaw(Codes::Totals, Codes::AllDoses), AllDosesAtStart + doses);
     QCOMPARE(readRaw(Codes::Totals, Codes::AllWeight), AllWeightAtStart + doses * DoseWeightRaw);
-    QVERIFY(exchange(packet(Codes::Totals, Codes::LastDose), reply));
+    QVERIFY(exchange(requestPacket(Codes::Totals, Codes::LastDose), reply));
     compareValue(reply, DoseWeight, 3);
-    QVERIFY(exchange(packet(Codes::Totals, Codes::DosesPerMinute), reply));
+    QVERIFY(exchange(requestPacket(Codes::Totals, Codes::DosesPerMinute), reply));
     compareValue(reply, 0.0, 1);
 
     // Stopped means stopped: several cycle lengths later nothing has been added.
@@ -320,7 +305,7 @@ void TestK730Sim::fillAndUnloadByHand()
 
     QVERIFY(exchange(write(Codes::Fill, 0, 0, Raw), reply));
     QVERIFY(reply.status & Doser::Working);
-    QTRY_VERIFY_WITH_TIMEOUT(exchange(packet(Codes::Totals, Codes::ScaleWeight), reply)
+    QTRY_VERIFY_WITH_TIMEOUT(exchange(requestPacket(Codes::Totals, Codes::ScaleWeight), reply)
                                  && (reply.status & Doser::TaskFinished),
                              10000);
     // The dose stays in the hopper: nothing counted, the hopper not empty.
@@ -330,7 +315,7 @@ void TestK730Sim::fillAndUnloadByHand()
 
     QVERIFY(exchange(write(Codes::Unload, 0, 0, Raw), reply));
     QCOMPARE(reply.ntxt, quint8(Doser::Unloading));
-    QTRY_VERIFY_WITH_TIMEOUT(exchange(packet(Codes::Totals, Codes::ShiftDoses), reply)
+    QTRY_VERIFY_WITH_TIMEOUT(exchange(requestPacket(Codes::Totals, Codes::ShiftDoses), reply)
                                  && (reply.status & Doser::TaskFinished),
                              10000);
     QCOMPARE(qint32(reply.rawValue()), 1);
@@ -346,7 +331,7 @@ void TestK730Sim::errorHoldsUntilReset()
 
     com1->simulator().raiseError(1, 6);
 
-    QVERIFY(exchange(packet(Codes::Totals, Codes::ScaleWeight), reply));
+    QVERIFY(exchange(requestPacket(Codes::Totals, Codes::ScaleWeight), reply));
     QVERIFY(reply.status & Doser::Error);
     QVERIFY(!(reply.status & Doser::Working));
     QCOMPARE(reply.ntxt, quint8(6));
@@ -371,7 +356,7 @@ void TestK730Sim::shiftResetKeepsAllTimeTotals()
     ZELK21DataPacket reply;
     QVERIFY(exchange(write(Codes::OneCycle, 0, 0, Raw), reply));
     QVERIFY(reply.status & Doser::Working);
-    QTRY_VERIFY_WITH_TIMEOUT(exchange(packet(Codes::Totals, Codes::ShiftDoses), reply)
+    QTRY_VERIFY_WITH_TIMEOUT(exchange(requestPacket(Codes::Totals, Codes::ShiftDoses), reply)
                                  && (reply.status & Doser::TaskFinished),
                              10000);
     // One cycle, then ready again with an empty hopper.
@@ -408,7 +393,7 @@ void TestK730Sim::hangUpThenNewLine_underTheSameEntryKeepingTheController()
     // The old line hung up under the port; the requests that go on open the new one.
     bool answered = false;
     for (int tries = 0; tries < 100 && !answered; ++tries) {
-        answered = exchange(packet(Codes::DoseWeight, 0), reply);
+        answered = exchange(requestPacket(Codes::DoseWeight, 0), reply);
         if (!answered)
             QTest::qWait(100);
     }
@@ -425,7 +410,7 @@ void TestK730Sim::garbageOnly_actsButNeverAnswersReadably()
     QCOMPARE(com1->simulator().requestCount(), quint64(1));
 
     com1->simulator().setGarbageOnly(false);
-    QVERIFY(exchange(packet(Codes::DoseWeight, 0), reply));
+    QVERIFY(exchange(requestPacket(Codes::DoseWeight, 0), reply));
     compareValue(reply, 7.5, 3);
 }
 

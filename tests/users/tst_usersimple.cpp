@@ -3,13 +3,13 @@
 #include "lineeditembedded.h"
 #include "loginusersimple.h"
 #include "manageusersimple.h"
+#include "modalanswer.h"
 #include "passwordsettings.h"
 #include "settings.h"
 #include "sqlitedb.h"
 #include "storedpassword.h"
 #include "testprefix.h"
 #include "usersimple.h"
-#include "widgets/modalanswer.h"
 
 #include <QApplication>
 #include <QComboBox>
