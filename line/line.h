@@ -66,11 +66,6 @@ public:
     void writeLog(const QString &text);
     void writeWeightHistory(const QString &doserName, const QString &weight);
 
-    // Forwards to the texts of the doser's coded values beside its record
-    // (doserrecords.h).
-    static QString unitsText(int code) { return ::unitsText(code); }
-    static QString workAlgorithmText(int code) { return ::workAlgorithmText(code); }
-
     // Makes every device active and starts the kernel; the reverse, then waits out an
     // answer still awaited.
     void startKernel();

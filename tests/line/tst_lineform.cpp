@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "comboboxembedded.h"
+#include "doserrecords.h"
 #include "lineeditembedded.h"
 #include "pushbuttonembedded.h"
 #include "tabshowbuttonembedded.h"
@@ -151,10 +152,10 @@ private slots:
             QStringList texts{label->text()};
             if (label->accessibleName().toInt() == 2) {
                 for (int unit = 0; unit < 3; ++unit)
-                    texts << Line::unitsText(unit);
+                    texts << unitsText(unit);
             } else if (label->accessibleName().toInt() == 23) {
                 for (int algorithm = 0; algorithm < 4; ++algorithm)
-                    texts << Line::workAlgorithmText(algorithm);
+                    texts << workAlgorithmText(algorithm);
             }
             for (const QString &text : qAsConst(texts)) {
                 if (!text.isEmpty())
