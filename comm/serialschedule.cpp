@@ -20,8 +20,8 @@ SerialSchedule::SerialSchedule(SerialPort *port)
     , txBuffer(new quint8[128]())
     , rxBuffer(new quint8[128]())
 {
-    lockTimeout = quint16(2 * port->readTimeout());
-    stopTimeout = quint16(4 * port->readTimeout());
+    lockTimeout = lockTimeFor(port->readTimeout());
+    stopTimeout = quint16(qBound(0, 4 * port->readTimeout(), 0xFFFF));
 }
 
 SerialSchedule::~SerialSchedule()
@@ -165,6 +165,11 @@ void SerialSchedule::transaction()
     releaseBus();
 }
 
+quint16 SerialSchedule::lockTimeFor(int readTimeoutMs)
+{
+    return quint16(qBound(0, 2 * qBound(0, readTimeoutMs, 0xFFFF), 0xFFFF));
+}
+
 bool SerialSchedule::takeBus(int ms)
 {
     return busPhase.tryAcquire(BusFree - StoringRequest, ms);
@@ -237,7 +242,7 @@ int SerialSchedule::setReadTimeout(int ms)
         [this, ms] {
             if (!port->setReadTimeout(ms))
                 return false;
-            lockTimeout = quint16(2 * ms);
+            lockTimeout = lockTimeFor(ms);
             return true;
         },
         QStringLiteral("Установлено предельное время ожидания ответного сообщения (чтение из COM порта) %1 мс").arg(ms),

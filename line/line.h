@@ -196,6 +196,7 @@ private:
     bool answerReceived = false;
     int savedBaudRate = 0;
     int savedReadTimeout = 0;
+    quint16 savedLockTimeout = 0;
     LineForm ui;
     QList<QGroupBox *> groupBoxes;
     QList<QLabel *> labels;

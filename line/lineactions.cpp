@@ -216,6 +216,7 @@ void Line::showZelk21TestGui()
     stopKernel();
     savedBaudRate = port.baudRate();
     savedReadTimeout = port.readTimeout();
+    savedLockTimeout = SerialSchedule::lockTimeout;
     serviceDialog->show();
 }
 
@@ -223,6 +224,8 @@ void Line::hideZelk21TestGui()
 {
     port.setBaudRate(savedBaudRate);
     port.setReadTimeout(savedReadTimeout);
+    // The dialog's link set the lock time with its read time-out: it goes back with it.
+    SerialSchedule::lockTimeout = savedLockTimeout;
     startKernel();
 }
 

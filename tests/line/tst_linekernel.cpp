@@ -513,7 +513,7 @@ private slots:
         QVERIFY(service && service->isVisible());
 
         // The dialog's own read time-out sets the bus lock time; closing puts back the
-        // port's settings but leaves the lock time.
+        // port's settings and the lock time with them.
         QCOMPARE(line.doser()->readTimeout(), 70);
         service->findChild<QSpinBox *>(QStringLiteral("comPortWaitSpinBox"))->setValue(100);
         QCOMPARE(line.doser()->readTimeout(), 100);
@@ -529,7 +529,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(service, "reject"));
         QVERIFY(!service->isVisible());
         QCOMPARE(line.doser()->readTimeout(), 70);
-        QCOMPARE(int(SerialSchedule::lockTimeout), 200);
+        QCOMPARE(int(SerialSchedule::lockTimeout), 140);
         QTRY_VERIFY_WITH_TIMEOUT(line.find(0x20, 0, true, mark) >= 0, SlowMs);
         QCOMPARE(line.frames().at(line.find(0x20, 0, true, mark)).value, 20.0);
     }
