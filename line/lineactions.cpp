@@ -3,6 +3,7 @@
 
 #include "reports.h"
 #include "roles.h"
+#include "serialschedule.h"
 #include "timelabel.h"
 #include "usersimple.h"
 #include "zelk21device.h"
