@@ -1,8 +1,9 @@
 // The main window as a person sees it: the program's own set-up on a real X server
 // (Xvfb), in a fresh data prefix with the simulated K730 on COM1. Grabs the screen
 // after start-up into main-window.png, then the doser's own panel into
-// doser-panel.png, in the working folder, where they stay to be looked at. Fails when
-// a picture is missing or all one colour.
+// doser-panel.png, then the service dialog into service-dialog.png, in the working
+// folder, where they stay to be looked at. Fails when a picture is missing or all one
+// colour.
 #include "appearance.h"
 #include "device.h"
 #include "line.h"
@@ -14,6 +15,10 @@
 #include "wait.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -105,7 +110,27 @@ int main(int argc, char *argv[])
         pages->setCurrentIndex(1);
         waitWithEvents(PageSettleMs);
         const bool doserPanel = grabScreen(QStringLiteral("doser-panel.png"), err);
-        pictures = mainWindow && doserPanel;
+        pages->setCurrentIndex(0);
+
+        // The service dialog at its wide size, with one reply of the doser on show.
+        bool serviceDialog = false;
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+        if (auto *version = window.findChild<QPushButton *>(QStringLiteral("jadriLabel")))
+            version->click();
+        if (auto *service = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            if (auto *address = service->findChild<QLineEdit *>(QStringLiteral("addresLineEdit_1")))
+                address->setText(QStringLiteral("1"));
+            if (auto *expand = service->findChild<QCheckBox *>(QStringLiteral("expandCheckBox")))
+                expand->setChecked(true);
+            if (auto *send = service->findChild<QPushButton *>(QStringLiteral("sendCommandButton")))
+                send->click();
+            waitWithEvents(PageSettleMs);
+            serviceDialog = grabScreen(QStringLiteral("service-dialog.png"), err);
+            service->reject();
+        } else {
+            err << "the service dialog did not open\n";
+        }
+        pictures = mainWindow && doserPanel && serviceDialog;
         boxes = answered.texts();
     }
     simulator.stop();
@@ -113,7 +138,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     for (const QString &text : qAsConst(boxes))
         out << "box shown and closed: " << text << '\n';
-    out << (pictures ? "main-window.png and doser-panel.png saved in " : "pictures failed in ")
+    out << (pictures ? "main-window.png, doser-panel.png and service-dialog.png saved in " : "pictures failed in ")
         << QDir::currentPath() << '\n';
     return pictures ? 0 : 1;
 }
