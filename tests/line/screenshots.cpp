@@ -115,6 +115,8 @@ int main(int argc, char *argv[])
         // The service dialog at its wide size, with one reply of the doser on show.
         bool serviceDialog = false;
         UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+        if (auto *accessLevel = window.findChild<UserSimple *>(QStringLiteral("accessLevel")))
+            emit accessLevel->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
         if (auto *version = window.findChild<QPushButton *>(QStringLiteral("jadriLabel")))
             version->click();
         if (auto *service = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
