@@ -81,6 +81,7 @@ private slots:
     void lockTimeDoesNotWrap();
     void valueConversion_data();
     void valueConversion();
+    void changedDecimalsRewriteTheEntry();
     void valuesThatDoNotFitAreRefused_data();
     void valuesThatDoNotFitAreRefused();
     void levelIsCheckedWhereTheActionRuns();
@@ -473,6 +474,36 @@ void TestService::valueConversion()
     enter(dialog, "data3", QStringLiteral("3"));
     QCOMPARE(text(dialog, "data4_13"), QStringLiteral("50343993"));
     QCOMPARE(text(dialog, "data4_12"), QStringLiteral("12.345"));
+}
+
+void TestService::changedDecimalsRewriteTheEntry()
+{
+    zelk21testgui dialog(port);
+    dialog.show();
+    auto *digits = child<QSpinBox>(dialog, "floatDigitsSpinBox");
+    digits->setValue(2);
+    enter(dialog, "dataSum", QStringLiteral("12.5"));
+    digits->setValue(3);
+    QCOMPARE(text(dialog, "dataSum"), QStringLiteral("12.500"));
+    QCOMPARE(text(dialog, "data0"), QStringLiteral("d4"));
+    QCOMPARE(text(dialog, "data1"), QStringLiteral("30"));
+    QCOMPARE(text(dialog, "data3"), QStringLiteral("3"));
+    QCOMPARE(text(dialog, "data4_12"), QStringLiteral("12.500"));
+
+    // 9000 fits with 2 decimals, not with 3: the change is refused as a whole.
+    digits->setValue(2);
+    QCOMPARE(text(dialog, "dataSum"), QStringLiteral("12.50"));
+    enter(dialog, "dataSum", QStringLiteral("9000"));
+    QCOMPARE(text(dialog, "data3"), QStringLiteral("2"));
+    {
+        ModalAnswer answer{QString()};
+        digits->setValue(3);
+        QVERIFY(answer.answered);
+    }
+    QCOMPARE(digits->value(), 2);
+    QCOMPARE(text(dialog, "dataSum"), QStringLiteral("9000"));
+    QCOMPARE(text(dialog, "data3"), QStringLiteral("2"));
+    QCOMPARE(text(dialog, "data4_12"), QStringLiteral("9000.00"));
 }
 
 void TestService::valuesThatDoNotFitAreRefused_data()
