@@ -1,11 +1,14 @@
 // The main window as a person sees it: the program's own set-up on a real X server
 // (Xvfb), in a fresh data prefix with the simulated K730 on COM1. Grabs the screen
 // after start-up into main-window.png, then the doser's own panel into
-// doser-panel.png, in the working folder, where they stay to be looked at. Fails when
+// doser-panel.png, then the reports dialog with a day of weights into reports.png, in
+// the working folder, where they stay to be looked at. Fails when
 // a picture is missing or all one colour.
 #include "appearance.h"
 #include "device.h"
+#include "historydb.h"
 #include "line.h"
+#include "sqlitedb.h"
 #include "usersimple.h"
 
 #include "k730simulator.h"
@@ -21,6 +24,8 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTextStream>
+
+#include <tuple>
 
 namespace {
 
@@ -105,7 +110,26 @@ int main(int argc, char *argv[])
         pages->setCurrentIndex(1);
         waitWithEvents(PageSettleMs);
         const bool doserPanel = grabScreen(QStringLiteral("doser-panel.png"), err);
-        pictures = mainWindow && doserPanel;
+
+        // The reports over the main window, with a day of weights and their sums.
+        pages->setCurrentIndex(0);
+        {
+            SqliteDb history(QString(databaseFolder() + QStringLiteral("/data.db")).toStdString());
+            const QString today = dateText(QDateTime::currentDateTime());
+            const char *insert = "INSERT INTO Task (id, date, time, doser_name, uploaded_weight) VALUES (NULL, ?, ?, ?, ?);";
+            for (const auto &[time, doser, weight] : {std::tuple{"08:00:05", "дозатор 1", "12.5"},
+                                                     std::tuple{"08:15:40", "дозатор 2", "3.25"},
+                                                     std::tuple{"08:31:02", "дозатор 1", "12.4"},
+                                                     std::tuple{"09:02:17", "дозатор 1", "12.6"}})
+                history.exec(insert, {today.toStdString(), time, doser, weight});
+        }
+        UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+        QMetaObject::invokeMethod(&window, "reportsShow");
+        waitWithEvents(PageSettleMs);
+        const bool reports = grabScreen(QStringLiteral("reports.png"), err);
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->hide();
+        pictures = mainWindow && doserPanel && reports;
         boxes = answered.texts();
     }
     simulator.stop();
@@ -113,7 +137,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     for (const QString &text : qAsConst(boxes))
         out << "box shown and closed: " << text << '\n';
-    out << (pictures ? "main-window.png and doser-panel.png saved in " : "pictures failed in ")
+    out << (pictures ? "main-window.png, doser-panel.png and reports.png saved in " : "pictures failed in ")
         << QDir::currentPath() << '\n';
     return pictures ? 0 : 1;
 }
