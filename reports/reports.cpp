@@ -318,6 +318,7 @@ struct Reports::Page
     QTableWidget *Ui::ReportsUI::*table;
     QTableWidget *Ui::ReportsUI::*sumTable; // null for the event log
     QStringList headers;
+    const char *dateIndex;
     const char *dates;
     const char *firstId;
     const char *lastId;
@@ -346,6 +347,7 @@ const Reports::Page &Reports::dataPage() const
         DataPage, &Reports::dataDb, &Ui::ReportsUI::dataTable, &Ui::ReportsUI::dataSumTable,
         {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Дозатор"), QStringLiteral("Отгружено, кг"),
          QStringLiteral("id")},
+        "CREATE INDEX IF NOT EXISTS Task_date ON Task (date);",
         "SELECT DISTINCT date FROM Task ORDER BY date;",
         "SELECT MIN(id) FROM Task WHERE date = ?;",
         "SELECT MAX(id) FROM Task WHERE date = ?;",
@@ -372,6 +374,7 @@ const Reports::Page &Reports::logPage() const
     static const Page page{
         LogPage, &Reports::logDb, &Ui::ReportsUI::logTable, nullptr,
         {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Событие"), QStringLiteral("id")},
+        "CREATE INDEX IF NOT EXISTS Log_date ON Log (date);",
         "SELECT DISTINCT date FROM Log ORDER BY date;",
         "SELECT MIN(id) FROM Log WHERE date = ?;",
         "SELECT MAX(id) FROM Log WHERE date = ?;",
@@ -525,6 +528,7 @@ void Reports::refresh(const Page &page)
     SqliteDb *db = this->*page.db;
     if (!db || !db->isOpen)
         return;
+    ensureDateIndex(page);
     if (db->exec(page.dates) != 0) {
         reportDbError(page.datesError, db);
         return;
@@ -542,6 +546,20 @@ void Reports::refresh(const Page &page)
     } else {
         findRange(page);
     }
+}
+
+// Without an index on the date the date list and the day's first and last records each
+// scan the whole table, which on a log of years takes most of a second. The index is
+// only added: any reader's statements still work on the file. A file that cannot be
+// written is read without it.
+void Reports::ensureDateIndex(const Page &page)
+{
+    if (dateIndexChecked[page.index])
+        return;
+    dateIndexChecked[page.index] = true;
+    SqliteDb *db = this->*page.db;
+    if (db->exec(page.dateIndex) != 0)
+        reportDbError("\n Reports::ensureDateIndex db error = ", db);
 }
 
 void Reports::UpdateData()

@@ -143,6 +143,7 @@ private:
     const Page &dataPage() const;
     const Page &logPage() const;
     void refresh(const Page &page);
+    void ensureDateIndex(const Page &page);
     void findRange(const Page &page);
     void listRows(const Page &page);
     void deleteHighlighted(const Page &page);
@@ -171,4 +172,6 @@ private:
     int firstRecordId = 0;
     int lastRecordId = 0;
     QString shareFolderPath;
+    // Whether this dialog has made sure of the date index of each table.
+    bool dateIndexChecked[2] = {false, false};
 };

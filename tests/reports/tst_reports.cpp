@@ -73,6 +73,7 @@ private slots:
     void plantedLinkAtTheExportNameIsLeftAlone();
     void storageLabelsShowMegabytes();
     void networkShareIsNotSupported();
+    void dateIndexIsAddedToBothTables();
 
 private:
     // A data prefix with drive D: (and the export folder once a dialog is made).
@@ -731,6 +732,22 @@ void TestReports::networkShareIsNotSupported()
     reports.CreateShare(QStringLiteral("share"), QStringLiteral("D:\\share"));
     reports.DeleteShare(QStringLiteral("share"));
     QCOMPARE(errors.text(), QStringLiteral("\nShare NOT created\n\nShare NOT deleted\n"));
+}
+
+void TestReports::dateIndexIsAddedToBothTables()
+{
+    addTask("2026.12.14", "08:00:00", "д1", "1");
+    addLog("2026.12.14", "08:00:00", "a");
+    Reports reports(dataDb.get(), logDb.get());
+    reports.show();
+    QTest::mouseClick(reports.findChild<TabShowButtonEmbedded *>(QStringLiteral("logShowButton")), Qt::LeftButton);
+    QCOMPARE(dataDb->exec("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Task';"), 0);
+    QCOMPARE(dataDb->cells, std::vector<std::string>{"Task_date"});
+    QCOMPARE(logDb->exec("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Log';"), 0);
+    QCOMPARE(logDb->cells, std::vector<std::string>{"Log_date"});
+    // The day's first and last records are found through it.
+    QCOMPARE(logDb->exec("EXPLAIN QUERY PLAN SELECT MAX(id) FROM Log WHERE date = '2026.12.14';"), 0);
+    QVERIFY(QString::fromStdString(logDb->cells.back()).contains(QStringLiteral("Log_date")));
 }
 
 QTEST_MAIN(TestReports)
