@@ -320,6 +320,7 @@ struct Reports::Page
     QStringList headers;
     const char *dateIndex;
     const char *dates;
+    const char *datesWithoutIndex;
     const char *firstId;
     const char *lastId;
     const char *times;
@@ -337,6 +338,9 @@ struct Reports::Page
     const char *deleteListedError;
 };
 
+// The date list hops from each date to the next through the date index, one look-up a
+// date, where a DISTINCT would read every record's entry; without the index each hop
+// would scan the table, so then the DISTINCT is used.
 // The listed records are those of the id range whose time lies between the chosen
 // times. The time list holds every time of the range in order, so this window is the
 // same set as the chosen times themselves, yet costs two bound values however many
@@ -348,6 +352,9 @@ const Reports::Page &Reports::dataPage() const
         {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Дозатор"), QStringLiteral("Отгружено, кг"),
          QStringLiteral("id")},
         "CREATE INDEX IF NOT EXISTS Task_date ON Task (date);",
+        "WITH RECURSIVE dates(date) AS (SELECT MIN(date) FROM Task UNION ALL "
+        "SELECT (SELECT MIN(date) FROM Task WHERE date > dates.date) FROM dates WHERE dates.date IS NOT NULL) "
+        "SELECT date FROM dates WHERE date IS NOT NULL;",
         "SELECT DISTINCT date FROM Task ORDER BY date;",
         "SELECT MIN(id) FROM Task WHERE date = ?;",
         "SELECT MAX(id) FROM Task WHERE date = ?;",
@@ -375,6 +382,9 @@ const Reports::Page &Reports::logPage() const
         LogPage, &Reports::logDb, &Ui::ReportsUI::logTable, nullptr,
         {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Событие"), QStringLiteral("id")},
         "CREATE INDEX IF NOT EXISTS Log_date ON Log (date);",
+        "WITH RECURSIVE dates(date) AS (SELECT MIN(date) FROM Log UNION ALL "
+        "SELECT (SELECT MIN(date) FROM Log WHERE date > dates.date) FROM dates WHERE dates.date IS NOT NULL) "
+        "SELECT date FROM dates WHERE date IS NOT NULL;",
         "SELECT DISTINCT date FROM Log ORDER BY date;",
         "SELECT MIN(id) FROM Log WHERE date = ?;",
         "SELECT MAX(id) FROM Log WHERE date = ?;",
@@ -529,7 +539,7 @@ void Reports::refresh(const Page &page)
     if (!db || !db->isOpen)
         return;
     ensureDateIndex(page);
-    if (db->exec(page.dates) != 0) {
+    if (db->exec(dateIndexReady[page.index] ? page.dates : page.datesWithoutIndex) != 0) {
         reportDbError(page.datesError, db);
         return;
     }
@@ -558,7 +568,8 @@ void Reports::ensureDateIndex(const Page &page)
         return;
     dateIndexChecked[page.index] = true;
     SqliteDb *db = this->*page.db;
-    if (db->exec(page.dateIndex) != 0)
+    dateIndexReady[page.index] = db->exec(page.dateIndex) == 0;
+    if (!dateIndexReady[page.index])
         reportDbError("\n Reports::ensureDateIndex db error = ", db);
 }
 

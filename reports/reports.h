@@ -174,4 +174,5 @@ private:
     QString shareFolderPath;
     // Whether this dialog has made sure of the date index of each table.
     bool dateIndexChecked[2] = {false, false};
+    bool dateIndexReady[2] = {false, false};
 };

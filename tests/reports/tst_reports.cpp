@@ -74,6 +74,7 @@ private slots:
     void storageLabelsShowMegabytes();
     void networkShareIsNotSupported();
     void dateIndexIsAddedToBothTables();
+    void readOnlyFileIsListedWithoutTheIndex();
 
 private:
     // A data prefix with drive D: (and the export folder once a dialog is made).
@@ -748,6 +749,26 @@ void TestReports::dateIndexIsAddedToBothTables()
     // The day's first and last records are found through it.
     QCOMPARE(logDb->exec("EXPLAIN QUERY PLAN SELECT MAX(id) FROM Log WHERE date = '2026.12.14';"), 0);
     QVERIFY(QString::fromStdString(logDb->cells.back()).contains(QStringLiteral("Log_date")));
+}
+
+void TestReports::readOnlyFileIsListedWithoutTheIndex()
+{
+    addTask("2026.12.13", "08:00:00", "д1", "1");
+    addTask("2026.12.14", "08:00:00", "д1", "2");
+    const std::string path = dataDb->fileName;
+    dataDb.reset();
+    FileModesBind modesBind;
+    QVERIFY(QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner));
+    dataDb = std::make_unique<SqliteDb>(path);
+    QVERIFY(dataDb->isReadOnly());
+    StderrCapture errors;
+    Reports reports(dataDb.get(), logDb.get());
+    reports.show();
+    QVERIFY(errors.text().contains(QStringLiteral("\n Reports::ensureDateIndex db error = ")));
+    QCOMPARE(items(combo(reports, "fromComboBox")), (QStringList{QStringLiteral("2026.12.13"), QStringLiteral("2026.12.14")}));
+    QCOMPARE(rowTexts(reports.findChild<QTableWidget *>(QStringLiteral("dataTable"))),
+             QStringList{QStringLiteral("2026.12.14|08:00:00|д1|2")});
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QTEST_MAIN(TestReports)
