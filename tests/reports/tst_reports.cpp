@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QTextCodec>
 #include <QPushButton>
 #include <QTabWidget>
@@ -75,6 +76,7 @@ private slots:
     void networkShareIsNotSupported();
     void dateIndexIsAddedToBothTables();
     void readOnlyFileIsListedWithoutTheIndex();
+    void showsInTheMiddleOfTheWindowItCovers();
 
 private:
     // A data prefix with drive D: (and the export folder once a dialog is made).
@@ -606,6 +608,12 @@ void TestReports::exportsAreByteExact()
     QCOMPARE(readAll(exported(shareFolder(), QStringLiteral("события.csv"))),
              cp1251("\"Дата\";\"Время\";\"Событие\";\n"
                     "\"2026.12.14\";\"08:00:00\";\"пуск \"\"дозатор 1\"\"; ок\";\n"));
+    // The busy window was up while the files were written, and is gone now.
+    QDialog *busy = nullptr;
+    for (QDialog *dialog : reports.findChildren<QDialog *>())
+        if (dialog->windowTitle() == QStringLiteral("запись файла"))
+            busy = dialog;
+    QVERIFY(busy && busy->isHidden());
     // Only the finished files are there.
     QCOMPARE(QDir(shareFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
 }
@@ -710,8 +718,12 @@ void TestReports::storageLabelsShowMegabytes()
     QCOMPARE(dataDb->exec("CREATE TABLE filler (b BLOB);"), 0);
     QCOMPARE(dataDb->exec("PRAGMA page_size;"), 0);
     const qint64 page = std::stoll(dataDb->cells.at(0));
-    while (QFileInfo(QString::fromStdString(dataDb->fileName)).size() < 1572864)
-        QCOMPARE(dataDb->exec("INSERT INTO filler VALUES (zeroblob(1000));"), 0);
+    // Grown in steps that halve the distance, each one transaction.
+    for (qint64 size; (size = QFileInfo(QString::fromStdString(dataDb->fileName)).size()) < 1572864;)
+        QCOMPARE(dataDb->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                              + std::to_string(std::max<qint64>(1, (1572864 - size) / 2000))
+                              + ") INSERT INTO filler SELECT zeroblob(1000) FROM n;"),
+                 0);
     QVERIFY(QFileInfo(QString::fromStdString(dataDb->fileName)).size() < 1572864 + page);
     reports.show();
     QCOMPARE(reports.findChild<QLabel *>(QStringLiteral("dataFileSize"))->text(), QStringLiteral("1.500 Мб"));
@@ -769,6 +781,25 @@ void TestReports::readOnlyFileIsListedWithoutTheIndex()
     QCOMPARE(rowTexts(reports.findChild<QTableWidget *>(QStringLiteral("dataTable"))),
              QStringList{QStringLiteral("2026.12.14|08:00:00|д1|2")});
     QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestReports::showsInTheMiddleOfTheWindowItCovers()
+{
+    // Without a window manager nothing places the dialog but the dialog itself.
+    QWidget window;
+    window.setGeometry(0, 0, 1024, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Reports reports(dataDb.get(), logDb.get());
+    reports.show();
+    // In the middle of the window, kept on the screen where the screen is narrower.
+    const QRect screen = reports.screen()->geometry();
+    QCOMPARE(reports.frameGeometry().center().y(), window.frameGeometry().center().y());
+    if (screen.width() >= reports.frameGeometry().width() + 24)
+        QCOMPARE(reports.frameGeometry().center().x(), window.frameGeometry().center().x());
+    else
+        QCOMPARE(reports.frameGeometry().left(), screen.left());
 }
 
 QTEST_MAIN(TestReports)
