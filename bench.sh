@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target bench_link bench_panel
+cmake --build build -j "$(nproc)" --target bench_link bench_panel bench_reports
 export QT_QPA_PLATFORM=offscreen
 ./build/bench/bench_link
 ./build/bench/bench_panel
+./build/bench/bench_reports

@@ -1,12 +1,14 @@
 // The main window as a person sees it: the program's own set-up on a real X server
 // (Xvfb), in a fresh data prefix with the simulated K730 on COM1. Grabs the screen
 // after start-up into main-window.png, then the doser's own panel into
-// doser-panel.png, then the service dialog into service-dialog.png, in the working
-// folder, where they stay to be looked at. Fails when a picture is missing or all one
-// colour.
+// doser-panel.png, then each dialog into a picture of its own (service-dialog.png,
+// reports.png), in the working folder, where they stay to be looked at. Fails when a
+// picture is missing or all one colour.
 #include "appearance.h"
 #include "device.h"
+#include "historydb.h"
 #include "line.h"
+#include "sqlitedb.h"
 #include "usersimple.h"
 
 #include "k730simulator.h"
@@ -26,6 +28,8 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTextStream>
+
+#include <tuple>
 
 namespace {
 
@@ -132,7 +136,24 @@ int main(int argc, char *argv[])
         } else {
             err << "the service dialog did not open\n";
         }
-        pictures = mainWindow && doserPanel && serviceDialog;
+
+        // The reports over the main window, with a day of weights and their sums.
+        {
+            SqliteDb history(QString(databaseFolder() + QStringLiteral("/data.db")).toStdString());
+            const QString today = dateText(QDateTime::currentDateTime());
+            const char *insert = "INSERT INTO Task (id, date, time, doser_name, uploaded_weight) VALUES (NULL, ?, ?, ?, ?);";
+            for (const auto &[time, doser, weight] : {std::tuple{"08:00:05", "дозатор 1", "12.5"},
+                                                     std::tuple{"08:15:40", "дозатор 2", "3.25"},
+                                                     std::tuple{"08:31:02", "дозатор 1", "12.4"},
+                                                     std::tuple{"09:02:17", "дозатор 1", "12.6"}})
+                history.exec(insert, {today.toStdString(), time, doser, weight});
+        }
+        QMetaObject::invokeMethod(&window, "reportsShow");
+        waitWithEvents(PageSettleMs);
+        const bool reports = grabScreen(QStringLiteral("reports.png"), err);
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->hide();
+        pictures = mainWindow && doserPanel && serviceDialog && reports;
         boxes = answered.texts();
     }
     simulator.stop();
@@ -140,7 +161,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     for (const QString &text : qAsConst(boxes))
         out << "box shown and closed: " << text << '\n';
-    out << (pictures ? "main-window.png, doser-panel.png and service-dialog.png saved in " : "pictures failed in ")
+    out << (pictures ? "main-window.png, doser-panel.png, service-dialog.png and reports.png saved in "
+                     : "pictures failed in ")
         << QDir::currentPath() << '\n';
     return pictures ? 0 : 1;
 }
