@@ -8,6 +8,11 @@
 #include "line.h"
 #include "usersimple.h"
 
+#include "receiptbutton.h"
+#include "receiptdialog.h"
+#include "recipestore.h"
+#include "savereceiptdialog.h"
+
 #include "k730simulator.h"
 #include "modalanswer.h"
 #include "testprefix.h"
@@ -105,7 +110,30 @@ int main(int argc, char *argv[])
         pages->setCurrentIndex(1);
         waitWithEvents(PageSettleMs);
         const bool doserPanel = grabScreen(QStringLiteral("doser-panel.png"), err);
-        pictures = mainWindow && doserPanel;
+        pages->setCurrentIndex(0);
+
+        // The recipe dialogs as an owner window would open them, over a few recipes.
+        bool recipeDialogs = false;
+        {
+            ReceiptButton recipes(nullptr);
+            const QString folder = ReceiptDialog::storeFolder();
+            recipestore::create(recipestore::filePath(folder, QStringLiteral("заводские установки")),
+                                QStringLiteral("Параметры дозатора, установленные на заводе."));
+            for (int i = 1; i <= 12; ++i)
+                recipestore::create(recipestore::filePath(folder, QStringLiteral("Смесь №%1").arg(i)),
+                                    QStringLiteral("Цемент М500, песок, щебень фракции 5-20. Рецепт для "
+                                                   "бетона класса B%1.")
+                                        .arg(i * 5));
+            recipes.showReceiptDialog();
+            waitWithEvents(PageSettleMs);
+            const bool management = grabScreen(QStringLiteral("recipe-dialog.png"), err);
+            recipes.closeAllForms();
+            recipes.showCreateReceiptDialog();
+            waitWithEvents(PageSettleMs);
+            recipeDialogs = management && grabScreen(QStringLiteral("recipe-creation.png"), err);
+            recipes.closeAllForms();
+        }
+        pictures = mainWindow && doserPanel && recipeDialogs;
         boxes = answered.texts();
     }
     simulator.stop();
@@ -113,7 +141,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     for (const QString &text : qAsConst(boxes))
         out << "box shown and closed: " << text << '\n';
-    out << (pictures ? "main-window.png and doser-panel.png saved in " : "pictures failed in ")
+    out << (pictures ? "main-window.png, doser-panel.png, recipe-dialog.png and recipe-creation.png saved in " : "pictures failed in ")
         << QDir::currentPath() << '\n';
     return pictures ? 0 : 1;
 }
