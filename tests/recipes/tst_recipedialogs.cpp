@@ -111,6 +111,8 @@ private slots:
     void lastRecipe_plantedPathOutsideTheFolderIgnored();
     void listArrows_tapMovesOneRowHoldRepeatsWithoutBlocking();
     void descriptionArrows_scrollWithoutBlocking();
+    void creationDescriptionArrows_scrollWithoutBlocking();
+    void button_timingPropertiesAndEnableSlots();
 
 private:
     void makeRecipe(const QString &name, const QString &description = QString());
@@ -717,6 +719,57 @@ void TestRecipeDialogs::descriptionArrows_scrollWithoutBlocking()
     const int stopped = bar->value();
     QTest::qWait(50);
     QCOMPARE(bar->value(), stopped);
+}
+
+void TestRecipeDialogs::creationDescriptionArrows_scrollWithoutBlocking()
+{
+    creation->show();
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("строка %1").arg(i);
+    creation->descriptionTextEdit->setPlainText(lines.join(u'\n'));
+    QScrollBar *bar = creation->descriptionTextEdit->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_VERIFY(creation->downDescrButton->isEnabled());
+    QVERIFY(!creation->upDescrButton->isEnabled());
+    owner->button->setProperty("descriptionrepeatspeed", 1u);
+    QTest::mousePress(creation->downDescrButton, Qt::LeftButton);
+    QCOMPARE(bar->value(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 10000);
+    QVERIFY(!creation->downDescrButton->isEnabled());
+    QVERIFY(creation->upDescrButton->isEnabled());
+}
+
+void TestRecipeDialogs::button_timingPropertiesAndEnableSlots()
+{
+    QCOMPARE(owner->button->property("repeatdelay").toUInt(), 300u);
+    QCOMPARE(owner->button->property("repeatspeed").toUInt(), 100u);
+    QCOMPARE(owner->button->property("descriptionrepeatspeed").toUInt(), 5u);
+    // Class-wide: written through one button, read through another.
+    ReceiptButton other(nullptr);
+    QVERIFY(owner->button->setProperty("repeatspeed", 40u));
+    QCOMPARE(other.property("repeatspeed").toUInt(), 40u);
+    QCOMPARE(RecipeTiming::repeatspeed, 40u);
+
+    makeRecipe(Factory);
+    makeRecipe(QStringLiteral("а"));
+    openDialog();
+    QVERIFY(dialog->loadReceiptButton->isEnabled());
+    owner->button->enableOrDisableReceiptsManageButtons(true);
+    QVERIFY(dialog->loadReceiptButton->isEnabled());
+    owner->button->enableOrDisableReceiptsManageButtons(false);
+    QVERIFY(!dialog->loadReceiptButton->isEnabled());
+    QVERIFY(!dialog->changeReceiptButton->isEnabled());
+    QVERIFY(!dialog->createReceiptButton->isEnabled());
+    select(QStringLiteral("а"));
+    QVERIFY(!dialog->loadReceiptButton->isEnabled());
+    owner->button->enableChangeLoadReceiptButtons();
+    QVERIFY(dialog->loadReceiptButton->isEnabled());
+    owner->button->desableLoadReceiptButton();
+    select(Factory);
+    QVERIFY(!dialog->loadReceiptButton->isEnabled());
+    QVERIFY(dialog->changeReceiptButton->isEnabled());
+    QVERIFY(dialog->createReceiptButton->isEnabled());
 }
 
 QTEST_MAIN(TestRecipeDialogs)
