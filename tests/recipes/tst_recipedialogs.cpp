@@ -94,6 +94,7 @@ private slots:
     void create_refusesNamesBeforeTouchingTheFolder_data();
     void create_refusesNamesBeforeTouchingTheFolder();
     void create_saveThatFailsLeavesNoRecipe();
+    void create_fileThatCannotBeMadeWarnsAndAsksNothing();
     void create_ownerThatNeverAnswersLeavesTheDialogUsable();
     void open_withoutFactoryRecipeWarnsThenShowsTheList();
     void load_sendsTheFramesAndNamesTheRecipe();
@@ -318,6 +319,21 @@ void TestRecipeDialogs::create_saveThatFailsLeavesNoRecipe()
     QVERIFY(lastReceiptBytes().isEmpty());
     openDialog();
     QCOMPARE(listed(), QStringList{Factory});
+}
+
+void TestRecipeDialogs::create_fileThatCannotBeMadeWarnsAndAsksNothing()
+{
+    makeRecipe(Factory);
+    // A folder where the engine keeps its journal: the file opens, no statement writes.
+    QVERIFY(QDir().mkpath(pathOf(QStringLiteral("сбой")) + QStringLiteral("-journal/x")));
+    creation->show();
+    creation->receiptNamelineEdit->enterText(QStringLiteral("сбой"));
+    creation->saveButton->click();
+    QCOMPARE(op->texts, QStringList{QStringLiteral("Не удалось создать рецепт \"сбой\"")});
+    QCOMPARE(owner->requests, 0);
+    QVERIFY(!QFileInfo::exists(pathOf(QStringLiteral("сбой"))));
+    QVERIFY(creation->saveButton->isEnabled());
+    QVERIFY(creation->isVisible());
 }
 
 void TestRecipeDialogs::create_ownerThatNeverAnswersLeavesTheDialogUsable()
