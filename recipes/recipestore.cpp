@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
-#include <climits>
-
 namespace recipestore {
 
 namespace {
@@ -19,7 +17,8 @@ const QString Extension = QStringLiteral(".db");
 // The engine keeps its roll-back journal beside the file under this suffix, so a name
 // must leave room for it too.
 const QString JournalSuffix = QStringLiteral("-journal");
-constexpr int MaxFileNameBytes = NAME_MAX;
+// What one file name may hold on the panel's file systems.
+constexpr int MaxFileNameBytes = 255;
 
 std::string utf8(const QString &text)
 {
