@@ -31,8 +31,10 @@ public:
     ~Device() override;
 
     virtual int deviceAddress() = 0;
-    virtual void saveReceiptInformation(QString dbPath) = 0;
-    virtual void loadReceiptInformation(QString dbPath) = 0;
+    // True when the recipe table was written (save), or when every stored row was sent
+    // and answered by the controller (load), so an owner can tell the operator the truth.
+    virtual bool saveReceiptInformation(QString dbPath) = 0;
+    virtual bool loadReceiptInformation(QString dbPath) = 0;
     virtual void prepareReceiptInformation() = 0;
     virtual void createLink() = 0;
     virtual void initCommands() = 0;

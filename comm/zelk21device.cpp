@@ -588,13 +588,13 @@ void ZELK21Device::prepareReceiptInformation()
     }
 }
 
-void ZELK21Device::saveReceiptInformation(QString dbPath)
+bool ZELK21Device::saveReceiptInformation(QString dbPath)
 {
     if (commands.isEmpty() || !active || needToBeChecked)
-        return;
+        return false;
     if (receiptTableName.isEmpty()) {
         writeDiagnostic(QStringLiteral("ZELK21Device::saveReceiptInformation нет имени таблицы\n"));
-        return;
+        return false;
     }
     prepareReceiptInformation();
 
@@ -627,13 +627,15 @@ void ZELK21Device::saveReceiptInformation(QString dbPath)
     if (!file.isOpen) {
         writeDiagnostic(QStringLiteral("ZELK21Device::saveReceiptInformation файл %1 не открыт\n")
                             .arg(dbPath));
-        return;
+        return false;
     }
     if (file.exec(sql.toUtf8().toStdString(), values) != 0) {
         writeDiagnostic(QStringLiteral("ZELK21Device::saveReceiptInformation таблица %1 не записана, "
                                        "прежний рецепт сохранён: %2\n")
                             .arg(table, QString::fromStdString(file.lastError)));
+        return false;
     }
+    return true;
 }
 
 bool ZELK21Device::rebuildRecipeRow(const std::vector<std::string> &cells, int row,
@@ -699,39 +701,41 @@ bool ZELK21Device::rebuildRecipeRow(const std::vector<std::string> &cells, int r
     return false;
 }
 
-void ZELK21Device::loadReceiptInformation(QString dbPath)
+bool ZELK21Device::loadReceiptInformation(QString dbPath)
 {
     if (!link || !active || needToBeChecked || commands.isEmpty())
-        return;
+        return false;
     if (receiptTableName.isEmpty()) {
         writeDiagnostic(QStringLiteral("ZELK21Device::loadReceiptInformation нет имени таблицы\n"));
-        return;
+        return false;
     }
     const QString table = quotedTableName();
     QList<ZELK21DataPacket> packets;
+    int storedRows = 0;
     {
         SqliteDb file(dbPath.toUtf8().toStdString());
         if (!file.isOpen) {
             writeDiagnostic(QStringLiteral("ZELK21Device::loadReceiptInformation файл %1 не открыт\n")
                                 .arg(dbPath));
-            return;
+            return false;
         }
         if (file.exec((QStringLiteral("SELECT * FROM ") + table + u';').toUtf8().toStdString()) != 0) {
             writeDiagnostic(QStringLiteral("ZELK21Device::loadReceiptInformation таблица %1 не "
                                            "прочитана: %2\n")
                                 .arg(table, QString::fromStdString(file.lastError)));
-            return;
+            return false;
         }
         if (file.nColumn == 0)
-            return;
+            return false; // no stored row: nothing was loaded
         if (file.nColumn != RecipeColumnCount) {
             writeDiagnostic(QStringLiteral("ZELK21Device::loadReceiptInformation таблица %1: %2 "
                                            "столбцов вместо %3, ни одна строка не отправлена\n")
                                 .arg(table)
                                 .arg(file.nColumn)
                                 .arg(RecipeColumnCount));
-            return;
+            return false;
         }
+        storedRows = file.nRow;
         for (int row = 0; row < file.nRow; ++row) {
             ZELK21DataPacket packet;
             QString why;
@@ -747,13 +751,29 @@ void ZELK21Device::loadReceiptInformation(QString dbPath)
     }
 
     // Each further row goes out once the previous one was answered, or after the wait.
+    // The load counts as done only when every stored row went out and the controller
+    // answered each, the last one included; a made-up reply is no answer.
+    bool allAnswered = packets.size() == storedRows;
+    int missed = 0;
+    const QMetaObject::Connection noAnswer =
+        connect(this, &ZELK21Device::hasGotNoAnswer, this, [&missed] { ++missed; });
     answerArrived = true;
     for (const ZELK21DataPacket &packet : qAsConst(packets)) {
-        waitForAnswer(AnswerWaitMs);
+        if (!waitForAnswer(AnswerWaitMs))
+            allAnswered = false;
         answerArrived = false;
-        if (!link)
-            return;
+        if (!link) {
+            allAnswered = false;
+            break;
+        }
         requestPacket = packet;
-        link->sendCommandPacket(requestPacket);
+        if (link->sendCommandPacket(requestPacket) != 1) {
+            answerArrived = true;
+            allAnswered = false;
+        }
     }
+    if (!waitForAnswer(AnswerWaitMs))
+        allAnswered = false;
+    disconnect(noAnswer);
+    return allAnswered && missed == 0;
 }

@@ -37,8 +37,8 @@ public:
     // address0 without path addressing; else the last non-zero of address1..address3
     // (address1 when address2 is 0).
     int deviceAddress() override;
-    void saveReceiptInformation(QString dbPath) override;
-    void loadReceiptInformation(QString dbPath) override;
+    bool saveReceiptInformation(QString dbPath) override;
+    bool loadReceiptInformation(QString dbPath) override;
     void prepareReceiptInformation() override;
     // Replaces the link, if any, by a new one on `port`.
     void createLink() override;

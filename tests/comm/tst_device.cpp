@@ -37,8 +37,8 @@ public:
     }
 
     int deviceAddress() override { return address0; }
-    void saveReceiptInformation(QString) override {}
-    void loadReceiptInformation(QString) override {}
+    bool saveReceiptInformation(QString) override { return false; }
+    bool loadReceiptInformation(QString) override { return false; }
     void prepareReceiptInformation() override {}
     void createLink() override { linkThread = std::make_unique<ZELK21Link>(port); }
     void initCommands() override {}

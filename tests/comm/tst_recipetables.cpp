@@ -109,6 +109,8 @@ private slots:
     void load_skipsRowsThatAreNoWriteFrameOfThisDevice();
     void load_tableOfOtherColumnsOrMissingSendsNothing_data();
     void load_tableOfOtherColumnsOrMissingSendsNothing();
+    void load_tellsWhetherEveryRowWasSentAndAnswered_data();
+    void load_tellsWhetherEveryRowWasSentAndAnswered();
     void saveAndLoad_onlyWhileActiveAndNotChecking_data();
     void saveAndLoad_onlyWhileActiveAndNotChecking();
 
@@ -188,7 +190,7 @@ bool TestRecipeTables::load()
 
 void TestRecipeTables::save_writesOneWriteFramePerRecipeCommand()
 {
-    device->saveReceiptInformation(recipeFile);
+    QVERIFY(device->saveReceiptInformation(recipeFile));
     SqliteQuery file(recipeFile.toUtf8().toStdString());
     QCOMPARE(file.exec((QStringLiteral("SELECT * FROM ") + quoted(tableName)).toUtf8().toStdString()), 0);
     std::vector<std::string> names(std::begin(ZELK21Device::recipeColumns),
@@ -214,7 +216,7 @@ void TestRecipeTables::save_failedSaveKeepsThePreviousRecipe()
 
     device->setValues(1.5, 0.5, 3);
     StderrCapture diagnostics;
-    device->saveReceiptInformation(recipeFile);
+    QVERIFY(!device->saveReceiptInformation(recipeFile));
     const QString written = diagnostics.text();
     QVERIFY2(written.startsWith(QStringLiteral("ZELK21Device::saveReceiptInformation таблица ")
                                 + quoted(tableName) + QStringLiteral(" не записана")),
@@ -311,6 +313,49 @@ void TestRecipeTables::load_tableOfOtherColumnsOrMissingSendsNothing()
     QVERIFY(com1->simulator().frames().isEmpty());
 }
 
+// The owner of the recipe button answers "loaded" only on this result: every stored row
+// went out and the controller answered it, the last one included.
+void TestRecipeTables::load_tellsWhetherEveryRowWasSentAndAnswered_data()
+{
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("answers") << "answers" << true;
+    QTest::newRow("silent") << "silent" << false;
+    QTest::newRow("misses the last answer") << "misses the last" << false;
+    QTest::newRow("a stored row is no frame of this device") << "answers, foreign row" << false;
+    QTest::newRow("no recipe table") << "answers, no table" << false;
+}
+
+void TestRecipeTables::load_tellsWhetherEveryRowWasSentAndAnswered()
+{
+    QFETCH(QString, controller);
+    QFETCH(bool, loaded);
+    if (!controller.endsWith(QStringLiteral("no table")))
+        QVERIFY(device->saveReceiptInformation(recipeFile));
+    if (controller.endsWith(QStringLiteral("foreign row"))) {
+        SqliteQuery file(recipeFile.toUtf8().toStdString());
+        std::vector<std::string> row = cellsOf({frameOf({2, 0x41, 1, {9, 0, 0, 0}})});
+        QCOMPARE(file.exec((QStringLiteral("INSERT INTO ") + quoted(tableName)
+                            + QStringLiteral(" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"))
+                               .toUtf8()
+                               .toStdString(),
+                           row),
+                 0);
+    }
+    if (controller == QStringLiteral("silent"))
+        com1->simulator().setSilent(true);
+    StderrCapture diagnostics;
+    int answered = 0;
+    if (controller == QStringLiteral("misses the last")) {
+        // The first two rows are answered; silence comes before the third goes out.
+        connect(device, &ZELK21Device::hasGotDeviceAnswer, this, [this, &answered] {
+            if (++answered == 2)
+                com1->simulator().setSilent(true);
+        });
+    }
+    QCOMPARE(device->loadReceiptInformation(recipeFile), loaded);
+}
+
 void TestRecipeTables::saveAndLoad_onlyWhileActiveAndNotChecking_data()
 {
     QTest::addColumn<bool>("active");
@@ -328,9 +373,9 @@ void TestRecipeTables::saveAndLoad_onlyWhileActiveAndNotChecking()
     device->setDeviceActive(active);
     device->needToBeChecked = checking;
 
-    device->saveReceiptInformation(recipeFile);
+    QVERIFY(!device->saveReceiptInformation(recipeFile));
     QCOMPARE(tableCells(tableName), cellsOf(savedFrames()));
-    device->loadReceiptInformation(recipeFile);
+    QVERIFY(!device->loadReceiptInformation(recipeFile));
     QTest::qWait(200);
     QVERIFY(com1->simulator().frames().isEmpty());
 }

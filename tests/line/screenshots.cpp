@@ -2,7 +2,7 @@
 // (Xvfb), in a fresh data prefix with the simulated K730 on COM1. Grabs the screen
 // after start-up into main-window.png, then the doser's own panel into
 // doser-panel.png, then each dialog into a picture of its own (service-dialog.png,
-// reports.png), in the working folder, where they stay to be looked at. Fails when a
+// reports.png, recipe-dialog.png, recipe-creation.png), in the working folder, where they stay to be looked at. Fails when a
 // picture is missing or all one colour.
 #include "appearance.h"
 #include "device.h"
@@ -10,6 +10,11 @@
 #include "line.h"
 #include "sqlitedb.h"
 #include "usersimple.h"
+
+#include "receiptbutton.h"
+#include "receiptdialog.h"
+#include "recipestore.h"
+#include "savereceiptdialog.h"
 
 #include "k730simulator.h"
 #include "modalanswer.h"
@@ -153,7 +158,29 @@ int main(int argc, char *argv[])
         const bool reports = grabScreen(QStringLiteral("reports.png"), err);
         if (QWidget *dialog = QApplication::activeModalWidget())
             dialog->hide();
-        pictures = mainWindow && doserPanel && serviceDialog && reports;
+
+        // The recipe dialogs as an owner window would open them, over a few recipes.
+        bool recipeDialogs = false;
+        {
+            ReceiptButton recipes(nullptr);
+            const QString folder = ReceiptDialog::storeFolder();
+            recipestore::create(recipestore::filePath(folder, QStringLiteral("заводские установки")),
+                                QStringLiteral("Параметры дозатора, установленные на заводе."));
+            for (int i = 1; i <= 12; ++i)
+                recipestore::create(recipestore::filePath(folder, QStringLiteral("Смесь №%1").arg(i)),
+                                    QStringLiteral("Цемент М500, песок, щебень фракции 5-20. Рецепт для "
+                                                   "бетона класса B%1.")
+                                        .arg(i * 5));
+            recipes.showReceiptDialog();
+            waitWithEvents(PageSettleMs);
+            const bool management = grabScreen(QStringLiteral("recipe-dialog.png"), err);
+            recipes.closeAllForms();
+            recipes.showCreateReceiptDialog();
+            waitWithEvents(PageSettleMs);
+            recipeDialogs = management && grabScreen(QStringLiteral("recipe-creation.png"), err);
+            recipes.closeAllForms();
+        }
+        pictures = mainWindow && doserPanel && serviceDialog && reports && recipeDialogs;
         boxes = answered.texts();
     }
     simulator.stop();
@@ -161,7 +188,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     for (const QString &text : qAsConst(boxes))
         out << "box shown and closed: " << text << '\n';
-    out << (pictures ? "main-window.png, doser-panel.png, service-dialog.png and reports.png saved in "
+    out << (pictures ? "main-window.png, doser-panel.png, service-dialog.png, reports.png, recipe-dialog.png and "
+                       "recipe-creation.png saved in "
                      : "pictures failed in ")
         << QDir::currentPath() << '\n';
     return pictures ? 0 : 1;

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Draws the recipe dialogs' icons as PNG files next to this script (run once; the PNGs are committed)."""
+import math
+import os
+import struct
+import zlib
+
+SIZE = 64
+CLEAR = (0, 0, 0, 0)
+WHITE = (255, 255, 255, 255)
+DARK = (60, 60, 60, 255)
+GREY = (120, 120, 120, 255)
+GREEN = (25, 140, 25, 255)
+BLUE = (30, 90, 200, 255)
+RED = (212, 54, 56, 255)
+
+
+def png(path, pixels):
+    raw = bytearray()
+    for y in range(SIZE):
+        raw.append(0)
+        for x in range(SIZE):
+            raw.extend(pixels(x + 0.5, y + 0.5))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
+
+    header = struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), path), 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
+                + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def inside_polygon(x, y, points):
+    inside = False
+    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def near_segment(x, y, a, b, width):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy) <= width / 2
+
+
+def white_button(mark):
+    """A white circular button with a dark rim and a mark drawn by mark(x, y) -> colour or None."""
+    def pixels(x, y):
+        r = math.hypot(x - 32, y - 32)
+        if r > 30:
+            return CLEAR
+        if r > 27:
+            return DARK
+        return mark(x, y) or WHITE
+    return pixels
+
+
+png('arrows/white_up.png', white_button(lambda x, y: DARK if inside_polygon(x, y, [(32, 14), (50, 42), (14, 42)]) else None))
+png('arrows/white_down.png', white_button(lambda x, y: DARK if inside_polygon(x, y, [(32, 50), (50, 22), (14, 22)]) else None))
+png('misc/stop_1.png', white_button(lambda x, y: DARK if math.hypot(x - 32, y - 32) <= 9 else None))
+
+
+def discs(arrow):
+    """A stack of three grey discs with a coloured sign drawn by arrow(x, y) on top."""
+    def pixels(x, y):
+        mark = arrow(x, y)
+        if mark:
+            return mark
+        for top in (14, 28, 42):
+            if ((x - 26) / 20) ** 2 + ((y - top) / 7) ** 2 <= 1:
+                return GREY if ((x - 26) / 18) ** 2 + ((y - top) / 5.5) ** 2 > 1 else (200, 200, 200, 255)
+            if 6 <= x <= 46 and top <= y <= top + 8:
+                return GREY
+        return CLEAR
+    return pixels
+
+
+png('db/db_add.png', discs(lambda x, y: GREEN if near_segment(x, y, (50, 36), (50, 60), 7)
+                           or near_segment(x, y, (38, 48), (62, 48), 7) else None))
+png('db/db_remove.png', discs(lambda x, y: RED if near_segment(x, y, (38, 48), (62, 48), 7) else None))
+png('db/db_commit.png', discs(lambda x, y: BLUE if inside_polygon(x, y, [(50, 32), (62, 46), (38, 46)])
+                              or near_segment(x, y, (50, 44), (50, 62), 7) else None))
+png('db/db_update.png', discs(lambda x, y: BLUE if inside_polygon(x, y, [(50, 62), (62, 48), (38, 48)])
+                              or near_segment(x, y, (50, 32), (50, 50), 7) else None))
