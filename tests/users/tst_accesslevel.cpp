@@ -104,6 +104,13 @@ void AccessLevelTest::init()
     prefix = std::make_unique<TestPrefix>();
     QVERIFY(prefix->isValid());
     dbPath = prefix->dataHome() + QStringLiteral("/user.db");
+    // The default users share one stored form made once, as a site may keep it in the
+    // settings: each salted digest costs a noticeable moment, the more so under the
+    // sanitizers. Only the test of the new tables makes them one by one.
+    if (qstrcmp(QTest::currentTestFunction(), "newDatabaseGetsTablesAndDefaultUsers") != 0) {
+        static const QString sharedDefault = storedPassword::make(DefaultPassword);
+        QVERIFY(platform::setSettingText(passwordSettings::DefaultPasswordKey, sharedDefault));
+    }
     AccessLevel::SetMasterPasswordEnabled(false);
     AccessLevel::SetRootLoginMode(AccessLevel::SIMPLE_ROOT_LOGIN);
     AccessLevel::SetLogoutAccessLevel(AccessLevel::ACCESS_DENY);
