@@ -34,6 +34,9 @@ private slots:
     void existingUsersStayAndLevelsAreRebuilt();
     void failedSetupLeavesTheFileAsItWas();
     void withoutConnectionNothingIsCreated();
+    void levelNames_data();
+    void levelNames();
+    void rootLoginModeIsOneForAllButtons();
     void loginOfNamedUsers_data();
     void loginOfNamedUsers();
     void logout_data();
@@ -325,6 +328,38 @@ void AccessLevelTest::withoutConnectionNothingIsCreated()
     QCOMPARE(err.text(), QString());
     QTest::mouseClick(button.get(), Qt::LeftButton);
     QVERIFY(!topLevel<LoginDialog>());
+}
+
+void AccessLevelTest::levelNames_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << 0 << QStringLiteral("инженер");
+    QTest::newRow("1") << 1 << QStringLiteral("наладчик");
+    QTest::newRow("2") << 2 << QStringLiteral("технолог");
+    QTest::newRow("3") << 3 << QStringLiteral("оператор");
+    QTest::newRow("4") << 4 << QStringLiteral("вход не выполнен");
+    QTest::newRow("5") << 5 << QStringLiteral("уровень доступа не определен");
+    QTest::newRow("-1") << -1 << QStringLiteral("уровень доступа не определен");
+}
+
+void AccessLevelTest::levelNames()
+{
+    QFETCH(int, level);
+    QFETCH(QString, name);
+    QCOMPARE(AccessLevel::AccessLevelName(level), name);
+}
+
+// The property writes the one mode of the class; a new button does not reset it.
+void AccessLevelTest::rootLoginModeIsOneForAllButtons()
+{
+    AccessLevel first(nullptr);
+    QVERIFY(first.setProperty("rootLoginMode", QVariant::fromValue(AccessLevel::EXTENDED_ROOT_LOGIN)));
+    QCOMPARE(AccessLevel::GetRootLoginMode(), AccessLevel::EXTENDED_ROOT_LOGIN);
+    AccessLevel second(nullptr);
+    QCOMPARE(second.property("rootLoginMode").value<RootLoginModeTypes>(), AccessLevel::EXTENDED_ROOT_LOGIN);
+    AccessLevel::SetRootLoginMode(AccessLevel::SIMPLE_ROOT_LOGIN);
+    QCOMPARE(first.property("rootLoginMode").value<RootLoginModeTypes>(), AccessLevel::SIMPLE_ROOT_LOGIN);
 }
 
 void AccessLevelTest::loginOfNamedUsers_data()
