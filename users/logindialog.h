@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class LineEditEmbedded;
 class QComboBox;
 class QLabel;
