@@ -127,3 +127,7 @@ png('images/pen.png', lambda x, y: (GREY if near_segment(x, y, (14, 50), (20, 44
 # User: a head over shoulders.
 png('images/user.png', shape(BLUE, lambda x, y: math.hypot(x - 32, y - 22) <= 12
                              or (y >= 40 and math.hypot(x - 32, y - 62) <= 24)), 32)
+# Add and delete of the user list: a white plus on a green disc, a white minus on a red one.
+png('images/add_1.png', disc(GREEN, lambda x, y: near_segment(x, y, (16, 32), (48, 32), 9)
+                             or near_segment(x, y, (32, 16), (32, 48), 9)), 32)
+png('images/delete_1.png', disc(RED, lambda x, y: near_segment(x, y, (16, 32), (48, 32), 9)), 32)

@@ -7,10 +7,16 @@ namespace passwordSettings {
 
 const QLatin1String MasterPasswordKey("users/masterPassword");
 const QLatin1String DefaultPasswordKey("users/defaultPassword");
+const QLatin1String NamedMasterPasswordKey("users/namedMasterPassword");
 
 QString masterPassword()
 {
     return platform::settingText(MasterPasswordKey, QStringLiteral("3958"));
+}
+
+QString namedMasterPassword()
+{
+    return platform::settingText(NamedMasterPasswordKey, QStringLiteral("qpzm71vbn28xcrt39h"));
 }
 
 QString defaultPasswordStored()

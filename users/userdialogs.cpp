@@ -24,6 +24,27 @@ void setUpWindow(QDialog *dialog)
     dialog->setWindowTitle(QStringLiteral(" "));
 }
 
+void setUpNamedUserWindow(QDialog *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setContextMenuPolicy(Qt::NoContextMenu);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+QMessageBox *makeNamedUserBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                              const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons)
+{
+    auto *box = new QMessageBox(parent);
+    box->setFont(QApplication::font());
+    box->setTextFormat(Qt::RichText);
+    box->setIcon(icon);
+    box->setWindowTitle(title);
+    for (const auto &button : buttons)
+        box->addButton(button.first, button.second)->setFont(QApplication::font());
+    return box;
+}
+
 QMessageBox *makeWarningBox(QDialog *dialog)
 {
     auto *box = new QMessageBox(dialog);

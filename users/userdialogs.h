@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QList>
+#include <QMessageBox>
+#include <QPair>
 #include <QString>
 
 class LineEditEmbedded;
 class QDialog;
 class QFrame;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QWidget;
 class SqliteDb;
@@ -18,6 +20,16 @@ namespace userDialogs {
 // A fixed-size application-modal window with a title bar but neither system menu nor
 // close button, titled " ", without context menu, kept when closed.
 void setUpWindow(QDialog *dialog);
+
+// The named-user dialogs: a fixed-size application-modal window with a title bar,
+// without context menu, kept when closed; the title comes from the form.
+void setUpNamedUserWindow(QDialog *dialog);
+
+// A message box of the named-user variant: the application font, rich text, `icon`
+// and `title`, and the buttons of `buttons` (text and role), in that order, each in
+// the application font.
+QMessageBox *makeNamedUserBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                              const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons);
 
 // The dialog's warning box: same window flags, the application font, rich text, the
 // warning icon, the title " " and one "OK" button in the yes role.

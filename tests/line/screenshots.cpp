@@ -2,12 +2,18 @@
 // (Xvfb), in a fresh data prefix with the simulated K730 on COM1. Grabs the screen
 // after start-up into main-window.png, then the doser's own panel into
 // doser-panel.png, then each dialog into a picture of its own (service-dialog.png,
-// reports.png, recipe-dialog.png, recipe-creation.png), in the working folder, where they stay to be looked at. Fails when a
-// picture is missing or all one colour.
+// reports.png, recipe-dialog.png, recipe-creation.png, named-login.png,
+// named-user-list.png, named-user-editor.png), in the working folder, where they stay
+// to be looked at. Fails when a picture is missing or all one colour.
+#include "accesslevel.h"
 #include "appearance.h"
 #include "device.h"
+#include "edituserdialog.h"
 #include "historydb.h"
 #include "line.h"
+#include "lineeditembedded.h"
+#include "logindialog.h"
+#include "manageuserdialog.h"
 #include "sqlitedb.h"
 #include "usersimple.h"
 
@@ -23,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +74,58 @@ bool grabScreen(const QString &fileName, QTextStream &err)
                 return true;
     err << path << " is all one colour\n";
     return false;
+}
+
+template<typename Dialog>
+Dialog *topLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// The named-user dialogs over the window, on a user database of their own: the login
+// after the engineer has logged in, the user list, and the editor adding a user.
+bool grabNamedUserDialogs(const QString &dbPath, QTextStream &err)
+{
+    SqliteDb db(dbPath.toStdString(), SqliteDb::NewFile::OwnerOnly);
+    AccessLevel button(nullptr);
+    if (!button.InitDB(&db)) {
+        err << "cannot set up the named users in " << dbPath << '\n';
+        return false;
+    }
+    button.click();
+    auto *login = topLevel<LoginDialog>();
+    if (!login) {
+        err << "no named-user login dialog\n";
+        return false;
+    }
+    login->findChild<QComboBox *>(QStringLiteral("usersList"))->setCurrentIndex(0);
+    // As the keyboard hands over its accepted text.
+    emit login->findChild<LineEditEmbedded *>(QStringLiteral("password"))->textEdited(QStringLiteral("70814"));
+    login->findChild<QPushButton *>(QStringLiteral("enterButton"))->click();
+    button.click();
+    waitWithEvents(PageSettleMs);
+    bool pictures = grabScreen(QStringLiteral("named-login.png"), err);
+    login->findChild<QPushButton *>(QStringLiteral("manageButton"))->click();
+    auto *list = topLevel<ManageUserDialog>();
+    if (!list) {
+        err << "no user list after the engineer's login\n";
+        return false;
+    }
+    waitWithEvents(PageSettleMs);
+    pictures = grabScreen(QStringLiteral("named-user-list.png"), err) && pictures;
+    list->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+    auto *editor = topLevel<EditUserDialog>();
+    if (!editor) {
+        err << "no user editor\n";
+        return false;
+    }
+    waitWithEvents(PageSettleMs);
+    pictures = grabScreen(QStringLiteral("named-user-editor.png"), err) && pictures;
+    editor->hide();
+    return pictures;
 }
 
 } // namespace
@@ -180,7 +239,8 @@ int main(int argc, char *argv[])
             recipeDialogs = management && grabScreen(QStringLiteral("recipe-creation.png"), err);
             recipes.closeAllForms();
         }
-        pictures = mainWindow && doserPanel && serviceDialog && reports && recipeDialogs;
+        const bool namedUsers = grabNamedUserDialogs(prefix.dataHome() + QStringLiteral("/named-users.db"), err);
+        pictures = mainWindow && doserPanel && serviceDialog && reports && recipeDialogs && namedUsers;
         boxes = answered.texts();
     }
     simulator.stop();
@@ -188,9 +248,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     for (const QString &text : qAsConst(boxes))
         out << "box shown and closed: " << text << '\n';
-    out << (pictures ? "main-window.png, doser-panel.png, service-dialog.png, reports.png, recipe-dialog.png and "
-                       "recipe-creation.png saved in "
-                     : "pictures failed in ")
+    out << (pictures ? "the pictures saved in " : "pictures failed in ")
         << QDir::currentPath() << '\n';
     return pictures ? 0 : 1;
 }

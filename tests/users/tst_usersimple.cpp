@@ -9,6 +9,7 @@
 #include "sqlitedb.h"
 #include "storedpassword.h"
 #include "testprefix.h"
+#include "userdialogtools.h"
 #include "usersimple.h"
 
 #include <QApplication>
@@ -72,51 +73,7 @@ private:
 
 namespace {
 
-template<typename Dialog>
-Dialog *topLevel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<Dialog *>(widget))
-            return dialog;
-    return nullptr;
-}
-
-template<typename Widget>
-Widget *part(QWidget *dialog, const char *name)
-{
-    return dialog->findChild<Widget *>(QLatin1String(name));
-}
-
-void click(QWidget *dialog, const char *buttonName)
-{
-    auto *button = part<QPushButton>(dialog, buttonName);
-    QVERIFY2(button, buttonName);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Touches the field and types `text` on its on-screen keyboard, key by key: each
-// character's key is pressed in a keyboard mode that gives it.
-void typeOnKeyboard(LineEditEmbedded *field, const QString &text)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    Keyboard *keyboard = field->keyboard();
-    QVERIFY(keyboard && keyboard->isVisible());
-    const QList<KeyboardButton *> keys = keyboard->findChildren<KeyboardButton *>();
-    for (QChar character : text) {
-        bool typed = false;
-        for (int mode : {Keyboard::LC, Keyboard::EN, Keyboard::LC_SHIFT, Keyboard::EN_SHIFT}) {
-            for (KeyboardButton *key : keys)
-                if (!typed && key->character(mode) == character) {
-                    keyboard->setKeyboardMode(mode);
-                    QTest::mouseClick(key, Qt::LeftButton);
-                    typed = true;
-                }
-        }
-        QVERIFY2(typed, qPrintable(QString(character)));
-    }
-    QTest::mouseClick(keyboard->findChild<QPushButton *>(QStringLiteral("acceptButton")), Qt::LeftButton);
-    QVERIFY(keyboard->isHidden());
-}
+using namespace userDialogTools;
 
 const QString DefaultPassword = QStringLiteral("70814");
 
