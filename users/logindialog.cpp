@@ -1,6 +1,7 @@
 #include "logindialog.h"
 
 #include "challengefile.h"
+#include "diagnostics.h"
 #include "lineeditembedded.h"
 #include "loginusersimple.h"
 #include "passwordsettings.h"
@@ -265,7 +266,17 @@ void LoginDialog::UserEnter()
     }
     if (userDb->nRow == 0 || userDb->nColumn < 2)
         return;
-    const int level = QString::fromStdString(userDb->cells[0]).toInt();
+    bool levelIsNumber = false;
+    const int level = QString::fromStdString(userDb->cells[0]).toInt(&levelIsNumber);
+    // A level outside the table (text, negative, too large) would pass every rights check
+    // that compares numbers: such a row logs nobody in.
+    if (!levelIsNumber || level < AccessLevel::ACCESS_ROOT || level > AccessLevel::ACCESS_OPERATOR) {
+        writeDiagnostic(QStringLiteral("\n LoginDialog::UserEnter user level out of range"));
+        ui.password->clear();
+        warningBox->setText(tr("ошибка ввода пароля"));
+        warningBox->exec();
+        return;
+    }
     const QString stored = QString::fromStdString(userDb->cells[1]);
     const bool challenge = level == AccessLevel::ACCESS_ROOT
                            && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN;

@@ -377,6 +377,11 @@ void AccessLevelTest::loginOfNamedUsers_data()
     QTest::newRow("plain value of an older file") << 5 << QStringLiteral("старый") << QStringLiteral("Иван (технолог)");
     QTest::newRow("plain value, other text") << 5 << QStringLiteral("старый1") << QString();
     QTest::newRow("no user chosen") << 0 << DefaultPassword << QString();
+    // A planted level outside the table would pass every rights check that compares
+    // numbers; the right password does not log such a user in.
+    QTest::newRow("level not a number") << 6 << QStringLiteral("старый") << QString();
+    QTest::newRow("level below root") << 7 << QStringLiteral("старый") << QString();
+    QTest::newRow("level past operator") << 8 << QStringLiteral("старый") << QString();
 }
 
 void AccessLevelTest::loginOfNamedUsers()
@@ -385,7 +390,9 @@ void AccessLevelTest::loginOfNamedUsers()
     QFETCH(QString, password);
     QFETCH(QString, buttonText);
     start();
-    QCOMPARE(db->exec("INSERT INTO user VALUES (5, 'Иван', '2', 'старый')"), 0);
+    QCOMPARE(db->exec("INSERT INTO user VALUES (5, 'Иван', '2', 'старый'), (6, 'Пётр', 'x', 'старый'), "
+                      "(7, 'Олег', '-1', 'старый'), (8, 'Анна', '9', 'старый')"),
+             0);
     if (password == QLatin1String("<stored>"))
         password = passwordOf(key);
     QSignalSpy loggedIn(button.get(), &AccessLevel::userLoggedIn);
