@@ -131,3 +131,6 @@ png('images/user.png', shape(BLUE, lambda x, y: math.hypot(x - 32, y - 22) <= 12
 png('images/add_1.png', disc(GREEN, lambda x, y: near_segment(x, y, (16, 32), (48, 32), 9)
                              or near_segment(x, y, (32, 16), (32, 48), 9)), 32)
 png('images/delete_1.png', disc(RED, lambda x, y: near_segment(x, y, (16, 32), (48, 32), 9)), 32)
+# Statistics of the reports' page buttons: three blue bars of rising height.
+png('images/statistics.png', shape(BLUE, lambda x, y: y <= 56 and any(
+    left <= x <= left + 12 and y >= top for left, top in ((8, 36), (26, 22), (44, 8)))), 32)
