@@ -1,11 +1,18 @@
 // The whole panel program against one simulated K730 on a pseudo-terminal: what it
 // costs while it polls the doser (CPU share of one core, peak memory), how soon it
 // first asks the doser anything, and how many kernel reads of (0x00, 0) a second it
-// achieves against the 20 a second of the 50 ms kernel period.
+// achieves against the 20 a second of the 50 ms kernel period. Each run of the table
+// below starts a fresh panel, data prefix and doser, for the same length of time:
+// the doser stopped with the panel offscreen, then the doser dosing with the panel
+// drawing on an X server, where every changed field is really painted.
 //
-//   bench_panel [seconds]    (60 by default)
+//   bench_panel [seconds]    (60 a run by default)
+//
+// The run under X needs DISPLAY; bench.sh gives it one with xvfb-run.
+#include "k730model.h"
 #include "k730simulator.h"
 #include "packetbuilders.h"
+#include "sqlitedb.h"
 #include "wait.h"
 #include "zelk21packets.h"
 
@@ -28,6 +35,23 @@ constexpr double KernelPeriodMs = 50;
 constexpr int SteadyFromMs = 5000;
 // How long the panel has to end after SIGTERM before it is killed.
 constexpr int StopGraceMs = 5000;
+
+// Short, so that a run sees many doses: each one is a weight history row, two state
+// texts and new shift totals on the main page.
+constexpr int DosingCycleMs = 400;
+constexpr quint8 DoserAddress = 1;
+
+struct RunSetup
+{
+    const char *title;
+    const char *platform; // the panel's QT_QPA_PLATFORM
+    bool dosing;          // the doser doses from before the panel starts
+};
+
+const RunSetup Runs[] = {
+    {"doser stopped, offscreen", "offscreen", false},
+    {"doser dosing, under X", "xcb", true},
+};
 
 // utime + stime of a process in seconds, or -1 when it cannot be read.
 double cpuSeconds(qint64 pid)
@@ -84,35 +108,60 @@ bool isKernelRead(const QByteArray &frame)
     return decoded && !(request.dataControl & ZELK21DataPacket::WTS) && request.code == 0x00 && request.index == 0;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+qint32 rawValue(const std::array<quint8, 4> &data)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    ZELK21DataPacket packet;
+    packet.data0 = data[0];
+    packet.data1 = data[1];
+    packet.data2 = data[2];
+    packet.data3 = data[3];
+    return qint32(packet.rawValue());
+}
 
-    int seconds = 60;
-    if (argc > 1) {
-        bool ok = false;
-        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
-        if (!ok || seconds < 1) {
-            err << "usage: bench_panel [seconds]\n";
-            return 2;
-        }
+// Rows of the panel's weight history in the data prefix, -1 when it cannot be read.
+int weightHistoryRows(const QString &dataHome)
+{
+    const QString path = dataHome + QStringLiteral("/line-panel/dosdevices/c:/miscdb/data.db");
+    if (!QFile::exists(path))
+        return -1;
+    SqliteQuery history(path.toStdString());
+    if (history.exec("SELECT count(*) FROM Task;") != 0 || history.cells.empty())
+        return -1;
+    return std::stoi(history.cells.front());
+}
+
+// One run of the table: starts the panel against a fresh doser, prints its figures.
+// False when the run could not be made or the panel ended by itself.
+bool runPanel(const RunSetup &setup, int seconds, QTextStream &out, QTextStream &err)
+{
+    out << "== " << setup.title << " ==\n";
+    const bool underX = qstrcmp(setup.platform, "xcb") == 0;
+    if (underX && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        out << "skipped: no X server (DISPLAY is not set; bench.sh runs this under xvfb-run)\n";
+        return true;
     }
 
     QTemporaryDir dataHome;
-    if (!dataHome.isValid())
-        qFatal("cannot make a temporary data prefix");
+    if (!dataHome.isValid()) {
+        err << "cannot make a temporary data prefix\n";
+        return false;
+    }
+    // The simulator links its line as COM1 of this prefix.
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     K730Simulator simulator(K730Simulator::Model::K730);
-    if (!simulator.start() || !simulator.line().linkAsPort(QStringLiteral("COM1")))
-        qFatal("cannot start the simulated doser on COM1");
+    if (setup.dosing) {
+        simulator.setCycleMs(DosingCycleMs);
+        simulator.startDosing(DoserAddress);
+    }
+    if (!simulator.start() || !simulator.line().linkAsPort(QStringLiteral("COM1"))) {
+        err << "cannot start the simulated doser on COM1\n";
+        return false;
+    }
+    const qint32 dosesBefore = rawValue(simulator.value(DoserAddress, K730Codes::Totals, K730Codes::ShiftDoses));
 
     QProcess panel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(setup.platform));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
     panel.setProcessEnvironment(environment);
     // The panel's own messages would mix with the figures; they are shown only if it
@@ -125,8 +174,10 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     panel.start(QStringLiteral(LINE_PANEL_PATH), QStringList());
-    if (!panel.waitForStarted(10000))
-        qFatal("line-panel did not start: %s", qPrintable(panel.errorString()));
+    if (!panel.waitForStarted(10000)) {
+        err << "line-panel did not start: " << panel.errorString() << '\n';
+        return false;
+    }
     const qint64 pid = panel.processId();
 
     // The first two requests are timed to the millisecond by a precise 1 ms check
@@ -170,24 +221,36 @@ int main(int argc, char *argv[])
         err << "line-panel ended by itself after " << sinceStart.elapsed() << " ms (exit code "
             << panel.exitCode() << "); its output:\n"
             << QString::fromLocal8Bit(log.readAll()) << '\n';
-        return 1;
+        return false;
     }
 
     const double cpu = cpuSeconds(pid);
     const qint64 peakKb = statusKb(pid, "VmHWM");
     const qint64 stopMs = sinceStart.elapsed();
     const QList<QByteArray> frames = simulator.frames();
+    const qint32 doses =
+        rawValue(simulator.value(DoserAddress, K730Codes::Totals, K730Codes::ShiftDoses)) - dosesBefore;
     const bool terminated = stopPanel(panel);
     simulator.stop();
 
-    if (cpu < 0)
-        qFatal("cannot read /proc/%lld/stat", pid);
+    if (cpu < 0) {
+        err << "cannot read /proc/" << pid << "/stat\n";
+        return false;
+    }
 
     int kernelReads = 0;
     for (const QByteArray &frame : frames)
         kernelReads += isKernelRead(frame);
 
-    out << "run: " << stopMs / 1000.0 << " s of line-panel (offscreen) against one simulated K730 on COM1\n";
+    out << "run: " << stopMs / 1000.0 << " s of line-panel (" << setup.platform
+        << ") against one simulated K730 on COM1\n";
+    if (setup.dosing) {
+        const int rows = weightHistoryRows(dataHome.path());
+        out << QStringLiteral("dosing: a %1 ms cycle, %2 doses in the run, %3 rows in the weight history\n")
+                   .arg(DosingCycleMs)
+                   .arg(doses)
+                   .arg(rows < 0 ? QStringLiteral("unknown") : QString::number(rows));
+    }
     out << QStringLiteral("CPU: %1 s user+system, %2% of one core over the whole run (target < 2%)\n")
                .arg(cpu, 0, 'f', 2)
                .arg(cpu * 1e5 / double(stopMs), 0, 'f', 2);
@@ -209,7 +272,7 @@ int main(int argc, char *argv[])
         const ZELK21DataPacket first = decodedFrame(frames.first());
         const QString next =
             secondRequestMs < 0 ? QStringLiteral("none") : QStringLiteral("%1 ms").arg(secondRequestMs);
-        if (first.address.address0 == 1)
+        if (first.address.address0 == DoserAddress)
             out << "first reply: sent on receipt, ~" << firstRequestMs << " ms after start; next request at "
                 << next << '\n';
         else
@@ -228,5 +291,31 @@ int main(int argc, char *argv[])
                .arg(targetRate, 0, 'f', 0)
                .arg(pollRate / targetRate, 0, 'f', 3);
     out << "stopped by: " << (terminated ? "SIGTERM" : "kill (no end within 5 s of SIGTERM)") << '\n';
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    int seconds = 60;
+    if (argc > 1) {
+        bool ok = false;
+        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        if (!ok || seconds < 1) {
+            err << "usage: bench_panel [seconds]\n";
+            return 2;
+        }
+    }
+
+    bool allRan = true;
+    for (const RunSetup &setup : Runs) {
+        allRan = runPanel(setup, seconds, out, err) && allRan;
+        out.flush();
+    }
+    return allRan ? 0 : 1;
 }

@@ -431,6 +431,8 @@ void K730::changeEvent(QEvent *event)
     ZELK21Device::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui.retranslateUi(this);
+        // The new texts leave the state labels empty until the next reply fills them.
+        shownStatusBits = -1;
         initDeviceTexts();
     }
 }

@@ -115,6 +115,8 @@ private:
     double softwareVersionNumber = 0.0;
     Ui_K730UiClass ui;
     QPalette workingPalette;
+    // The status bits that showWorkingState last put on the panel; -1 when none are.
+    int shownStatusBits = -1;
     int mainPageIndex = 0;
     int displayMode = WeighingDoser;
     QTimer uploadBunkerTimer;

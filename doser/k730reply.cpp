@@ -90,6 +90,11 @@ void K730::processDeviceReply(const ZELK21DataPacket &reply, const quint32 &, co
 
 void K730::showWorkingState(quint8 status)
 {
+    // Every reply carries the status; the panel changes only when these bits do.
+    const int bits = status & (WorkingBit | ReceptorEmptyBit);
+    if (bits == shownStatusBits)
+        return;
+    shownStatusBits = bits;
     const bool working = status & WorkingBit;
     setShown({"handControlFrame"}, working);
     workingPalette.setBrush(QPalette::All, QPalette::WindowText,

@@ -1,6 +1,7 @@
 #include "lineform.h"
 
 #include "comboboxembedded.h"
+#include "framedgroupbox.h"
 #include "lineeditembedded.h"
 #include "pushbuttonembedded.h"
 #include "resources.h"
@@ -135,7 +136,9 @@ QFrame *verticalLine(QWidget *parent, const char *name, const QRect &geometry)
 QGroupBox *group(QWidget *parent, const char *name, const QRect &geometry, const char *title, int points,
                  bool bold, int role = Role::None)
 {
-    auto *box = place(new QGroupBox(parent), name, geometry, role);
+    // Values change inside the boxes up to 20 times a second: the box leaves those
+    // repaints to the fields.
+    auto *box = place(new FramedGroupBox(parent), name, geometry, role);
     box->setFont(pointFont(points, bold));
     box->setTitle(tr(title));
     box->setAlignment(Qt::AlignHCenter);

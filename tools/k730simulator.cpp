@@ -173,6 +173,14 @@ void K730Simulator::raiseError(quint8 address, quint8 number)
         device->second.doser->raiseError(number, nowMs());
 }
 
+void K730Simulator::startDosing(quint8 address)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const auto device = devices.find(address);
+    if (device != devices.end() && device->second.doser)
+        device->second.doser->write(K730Codes::Start, 0, {}, nowMs());
+}
+
 void K730Simulator::injectFault(Fault fault, int count)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -87,6 +87,9 @@ public:
     void setCycleMs(int ms);
     // The K730 at the address stops and reports the error until its error reset command.
     void raiseError(quint8 address, quint8 number);
+    // The K730 at the address starts dosing, cycle after cycle, as on the start command
+    // from the bus; for a run that begins with the line at work.
+    void startDosing(quint8 address);
 
     // Queues a fault for the next `count` requests.
     void injectFault(Fault fault, int count = 1);

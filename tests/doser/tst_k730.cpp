@@ -1004,6 +1004,12 @@ void TestK730::languageChange_restoresFormTexts()
     QCOMPARE(child<QAbstractButton>(QStringLiteral("k730Main"))->text(), QStringLiteral("параметры\nдозирования"));
     QCOMPARE(doser->errorTexts.size(), 22);
     QCOMPARE(doser->stateText(8), QStringLiteral("разгрузка дозы"));
+
+    // The next reply, with the same status as before the change, fills them again.
+    QVERIFY(exchange(0x00, 0));
+    QCOMPARE(child<QLabel>(QStringLiteral("isworkingLabel"))->text(), QStringLiteral("останов"));
+    QCOMPARE(child<QLabel>(QStringLiteral("gpuStateLabel"))->text(),
+             QStringLiteral("ГПУ с продуктом, разгрузка обязательна"));
 }
 
 QTEST_MAIN(TestK730)

@@ -63,6 +63,7 @@ private slots:
     void weightDecimalsRecodeWeights();
     void testModeIsHandMode();
     void startDosesUntilStopped();
+    void startDosingFromOutside();
     void fillAndUnloadByHand();
     void errorHoldsUntilReset();
     void shiftResetKeepsAllTimeTotals();
@@ -296,6 +297,24 @@ void TestK730Sim::startDosesUntilStopped()
     // Stopped means stopped: several cycle lengths later nothing has been added.
     QTest::qWait(300);
     QCOMPARE(readRaw(Codes::Totals, Codes::ShiftDoses), doses);
+}
+
+void TestK730Sim::startDosingFromOutside()
+{
+    com1->simulator().setCycleMs(60);
+    com1->simulator().startDosing(1);
+
+    // At work without a request from the bus, counting doses as after the start command.
+    ZELK21DataPacket reply;
+    QVERIFY(exchange(requestPacket(Codes::Totals, Codes::ScaleWeight), reply));
+    QVERIFY(reply.status & Doser::Working);
+    QTRY_VERIFY_WITH_TIMEOUT(exchange(requestPacket(Codes::Totals, Codes::ShiftDoses), reply)
+                                 && qint32(reply.rawValue()) >= 2,
+                             20000);
+    QVERIFY(reply.status & Doser::Working);
+
+    QVERIFY(exchange(write(Codes::Stop, 0, 0, Raw), reply));
+    QCOMPARE(reply.ntxt, quint8(Doser::Stopped));
 }
 
 void TestK730Sim::fillAndUnloadByHand()
