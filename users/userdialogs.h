@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPair>
+#include <QSizePolicy>
 #include <QString>
 
 class LineEditEmbedded;
@@ -10,6 +11,7 @@ class QDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 class SqliteDb;
 
@@ -24,6 +26,20 @@ void setUpWindow(QDialog *dialog);
 // The named-user dialogs: a fixed-size application-modal window with a title bar,
 // without context menu, kept when closed; the title comes from the form.
 void setUpNamedUserWindow(QDialog *dialog);
+
+// The start of every user form: the shared resources loaded, the dialog named `name`
+// unless it already has a name, sized `width` x `height`, with the window icon at
+// `iconPath`.
+void setUpForm(QDialog *dialog, const char *name, int width, int height, const char *iconPath);
+
+// A button of the named-user forms: no text yet, a 32 x 32 icon, widening with the form,
+// no focus; `vertical` is the form's vertical size policy for it.
+QPushButton *makeNamedUserButton(QWidget *parent, const char *name, const char *iconPath,
+                                 QSizePolicy::Policy vertical);
+
+// The table of the user managers, "userTable": 14-point font, no focus, no horizontal
+// scroll bar, read-only, one whole row selected at a time.
+QTableWidget *makeUserTable(QWidget *parent);
 
 // A message box of the named-user variant: the application font, rich text, `icon`
 // and `title`, and the buttons of `buttons` (text and role), in that order, each in
