@@ -270,22 +270,14 @@ void LoginDialog::UserEnter()
     if (accepted(ui.password->text(), stored, challenge)) {
         userId = ui.usersList->currentData().toString();
         currentLevel = AccessLevelTypes(level);
-        if (challenge) {
-            challengeFailures = 0;
-            challengeFile::remove();
-        }
+        if (challenge)
+            userDialogs::spendChallenge(challengeFailures);
         emit loginResult(userId, currentLevel);
         hide();
         return;
     }
-    ui.password->clear();
-    warningBox->setText(tr("ошибка ввода пароля"));
-    warningBox->exec();
-    if (challenge && ++challengeFailures >= 3) {
-        challengeFailures = 0;
-        challengeFile::remove();
-        hide();
-    }
+    userDialogs::refusePassword(this, ui.password, warningBox, tr("ошибка ввода пароля"), challenge,
+                                challengeFailures);
 }
 
 void LoginDialog::UserLogout()

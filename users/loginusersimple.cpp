@@ -233,22 +233,14 @@ void LoginUserSimple::UserEnter()
                                        : QString::fromStdString(userDb->cells.front());
     if (accepted(ui.password->text(), expected, challenge)) {
         currentLevel = AccessLevelTypes(id.toInt());
-        if (challenge) {
-            challengeFailures = 0;
-            challengeFile::remove();
-        }
+        if (challenge)
+            userDialogs::spendChallenge(challengeFailures);
         emit loginResult(currentLevel);
         hide();
         return;
     }
-    ui.password->clear();
-    warningBox->setText(tr("ошибка ввода пароля"));
-    warningBox->exec();
-    if (challenge && ++challengeFailures >= 3) {
-        challengeFailures = 0;
-        challengeFile::remove();
-        hide();
-    }
+    userDialogs::refusePassword(this, ui.password, warningBox, tr("ошибка ввода пароля"), challenge,
+                                challengeFailures);
 }
 
 void LoginUserSimple::setPasswordRowVisible(bool visible)

@@ -1,5 +1,6 @@
 #include "userdialogs.h"
 
+#include "challengefile.h"
 #include "diagnostics.h"
 #include "lineeditembedded.h"
 #include "resources.h"
@@ -137,6 +138,24 @@ LineEditEmbedded *makePasswordField(QWidget *parent, const char *name)
     field->applyProtocol(Command_Types::NONE_PROTOCOL);
     QObject::connect(field, &QLineEdit::textEdited, field, &QLineEdit::setText);
     return field;
+}
+
+void spendChallenge(int &failures)
+{
+    failures = 0;
+    challengeFile::remove();
+}
+
+void refusePassword(QDialog *dialog, LineEditEmbedded *password, QMessageBox *warningBox,
+                    const QString &message, bool challenge, int &failures)
+{
+    password->clear();
+    warningBox->setText(message);
+    warningBox->exec();
+    if (challenge && ++failures >= 3) {
+        spendChallenge(failures);
+        dialog->hide();
+    }
 }
 
 void reportDbError(const char *where, const SqliteDb *db)

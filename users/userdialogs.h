@@ -65,6 +65,16 @@ QPushButton *makeIconButton(QWidget *parent, const char *name, const char *iconP
 // keyboard; it shows the text that the keyboard accepted for it.
 LineEditEmbedded *makePasswordField(QWidget *parent, const char *name);
 
+// A challenge login ends (answered, or failed too often): its failure count restarts
+// and its number is spent, so that the next challenge asks a new one.
+void spendChallenge(int &failures);
+
+// A wrong password: `password` is cleared and `message` shown in `warningBox`; a wrong
+// answer to a challenge counts in `failures`, and the third one spends the challenge
+// and hides `dialog`.
+void refusePassword(QDialog *dialog, LineEditEmbedded *password, QMessageBox *warningBox,
+                    const QString &message, bool challenge, int &failures);
+
 // Writes "\n <where> db error = <the connection's last error>" to standard error.
 void reportDbError(const char *where, const SqliteDb *db);
 
