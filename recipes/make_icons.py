@@ -2,49 +2,15 @@
 """Draws the recipe dialogs' icons as PNG files next to this script (run once; the PNGs are committed)."""
 import math
 import os
-import struct
-import zlib
+import sys
 
-SIZE = 64
-CLEAR = (0, 0, 0, 0)
-WHITE = (255, 255, 255, 255)
+sys.dont_write_bytecode = True  # leaves no cache folder beside the committed icons
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resources'))
+from pngdraw import BLUE, CLEAR, GREEN, RED, WHITE, inside_polygon, near_segment, png_writer  # noqa: E402
+
 DARK = (60, 60, 60, 255)
 GREY = (120, 120, 120, 255)
-GREEN = (25, 140, 25, 255)
-BLUE = (30, 90, 200, 255)
-RED = (212, 54, 56, 255)
-
-
-def png(path, pixels):
-    raw = bytearray()
-    for y in range(SIZE):
-        raw.append(0)
-        for x in range(SIZE):
-            raw.extend(pixels(x + 0.5, y + 0.5))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
-
-    header = struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), path), 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
-                + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
-
-
-def inside_polygon(x, y, points):
-    inside = False
-    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
-        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
-            inside = not inside
-    return inside
-
-
-def near_segment(x, y, a, b, width):
-    (ax, ay), (bx, by) = a, b
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(x - ax - t * dx, y - ay - t * dy) <= width / 2
+png = png_writer(__file__)
 
 
 def white_button(mark):

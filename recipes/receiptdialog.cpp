@@ -5,6 +5,7 @@
 #include "recipestore.h"
 #include "recipetiming.h"
 #include "savereceiptdialog.h"
+#include "scrollsteps.h"
 #include "texteditembedded.h"
 
 #include <QFile>
@@ -642,29 +643,17 @@ void ReceiptDialog::downButtonReleased()
 
 bool ReceiptDialog::scrollDescriptionUp()
 {
-    QScrollBar *bar = descriptionTextEdit->verticalScrollBar();
-    const int v = bar->value();
-    bar->setValue(v - 1);
-    if (v <= 1) {
-        upDescrButton->setEnabled(false);
+    if (!scrollSteps::step(descriptionTextEdit->verticalScrollBar(), false, upDescrButton,
+                           downDescrButton))
         autoRepeatActive = false;
-    }
-    if (!downDescrButton->isEnabled())
-        downDescrButton->setEnabled(true);
     return autoRepeatActive;
 }
 
 bool ReceiptDialog::scrollDescriptionDown()
 {
-    QScrollBar *bar = descriptionTextEdit->verticalScrollBar();
-    const int v = bar->value();
-    bar->setValue(v + 1);
-    if (v + 1 >= bar->maximum()) {
-        downDescrButton->setEnabled(false);
+    if (!scrollSteps::step(descriptionTextEdit->verticalScrollBar(), true, upDescrButton,
+                           downDescrButton))
         autoRepeatActive = false;
-    }
-    if (!upDescrButton->isEnabled())
-        upDescrButton->setEnabled(true);
     return autoRepeatActive;
 }
 

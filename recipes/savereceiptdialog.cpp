@@ -5,6 +5,7 @@
 #include "receiptdialog.h"
 #include "recipestore.h"
 #include "recipetiming.h"
+#include "scrollsteps.h"
 #include "texteditembedded.h"
 
 #include <QFileInfo>
@@ -155,29 +156,17 @@ void SaveReceiptDialog::enableDescrScrollButtons(int, int max)
 
 bool SaveReceiptDialog::scrollDescriptionUp()
 {
-    QScrollBar *bar = descriptionTextEdit->verticalScrollBar();
-    const int v = bar->value();
-    bar->setValue(v - 1);
-    if (v <= 1) {
-        upDescrButton->setEnabled(false);
+    if (!scrollSteps::step(descriptionTextEdit->verticalScrollBar(), false, upDescrButton,
+                           downDescrButton))
         autoRepeatActive = false;
-    }
-    if (!downDescrButton->isEnabled())
-        downDescrButton->setEnabled(true);
     return autoRepeatActive;
 }
 
 bool SaveReceiptDialog::scrollDescriptionDown()
 {
-    QScrollBar *bar = descriptionTextEdit->verticalScrollBar();
-    const int v = bar->value();
-    bar->setValue(v + 1);
-    if (v + 1 >= bar->maximum()) {
-        downDescrButton->setEnabled(false);
+    if (!scrollSteps::step(descriptionTextEdit->verticalScrollBar(), true, upDescrButton,
+                           downDescrButton))
         autoRepeatActive = false;
-    }
-    if (!upDescrButton->isEnabled())
-        upDescrButton->setEnabled(true);
     return autoRepeatActive;
 }
 

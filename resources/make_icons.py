@@ -1,49 +1,12 @@
 #!/usr/bin/env python3
 """Draws the panel's icons as PNG files next to this script (run once; the PNGs are committed)."""
 import math
-import os
-import struct
-import zlib
+import sys
 
-SIZE = 64
+sys.dont_write_bytecode = True  # leaves no cache folder beside the committed icons
+from pngdraw import BLUE, CLEAR, GREEN, RED, WHITE, inside_polygon, near_segment, png_writer  # noqa: E402
 
-
-def png(path, pixels, size=SIZE):
-    """Writes size x size RGBA pixels as a PNG file; pixels(x, y) draws on a SIZE x SIZE canvas."""
-    raw = bytearray()
-    scale = SIZE / size
-    for y in range(size):
-        raw.append(0)  # filter type: none
-        for x in range(size):
-            raw.extend(pixels((x + 0.5) * scale, (y + 0.5) * scale))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
-
-    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), path), 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
-                + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
-
-
-CLEAR = (0, 0, 0, 0)
-WHITE = (255, 255, 255, 255)
-
-
-def inside_polygon(x, y, points):
-    inside = False
-    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
-        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
-            inside = not inside
-    return inside
-
-
-def near_segment(x, y, a, b, width):
-    (ax, ay), (bx, by) = a, b
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(x - ax - t * dx, y - ay - t * dy) <= width / 2
+png = png_writer(__file__)
 
 
 def disc(colour, mark):
@@ -58,10 +21,6 @@ def disc(colour, mark):
 def shape(colour, test):
     return lambda x, y: colour if test(x, y) else CLEAR
 
-
-GREEN = (25, 140, 25, 255)
-BLUE = (30, 90, 200, 255)
-RED = (212, 54, 56, 255)
 
 # Window icon: a green disc with a white scale pan (a bar on a post).
 jadri = disc(GREEN, lambda x, y: near_segment(x, y, (16, 22), (48, 22), 6)

@@ -3,7 +3,6 @@
 #include "accesslevel.h"
 #include "diagnostics.h"
 #include "lineeditembedded.h"
-#include "resources.h"
 #include "sqlitedb.h"
 #include "storedpassword.h"
 #include "userdialogs.h"
@@ -39,27 +38,12 @@ QLabel *makeCaption(QWidget *parent, const char *name)
     return label;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *iconPath)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(QIcon(QLatin1String(iconPath)));
-    button->setIconSize(QSize(32, 32));
-    return button;
-}
-
 } // namespace
 
 void EditUserDialogUI::setupUi(QDialog *dialog)
 {
-    lineResources::init();
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("EditUserDialogUI"));
-    dialog->resize(625, 166);
+    userDialogs::setUpForm(dialog, "EditUserDialogUI", 625, 166, ":/images/jadri.png");
     dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/images/jadri.png")));
 
     auto *gridLayout_4 = new QGridLayout(dialog);
     gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
@@ -94,8 +78,11 @@ void EditUserDialogUI::setupUi(QDialog *dialog)
 
     auto *gridLayout_3 = new QGridLayout();
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    saveButton = makeButton(dialog, "saveButton", ":/images/check.png");
-    closeButton = makeButton(dialog, "closeButton", ":/images/shift_left.png");
+    const auto button = [dialog](const char *name, const char *iconPath) {
+        return userDialogs::makeNamedUserButton(dialog, name, iconPath, QSizePolicy::Fixed);
+    };
+    saveButton = button("saveButton", ":/images/check.png");
+    closeButton = button("closeButton", ":/images/shift_left.png");
     gridLayout_3->addWidget(saveButton, 0, 0);
     gridLayout_3->addWidget(closeButton, 0, 1);
     gridLayout_4->addLayout(gridLayout_3, 1, 0, 1, 2);

@@ -2,7 +2,6 @@
 
 #include "diagnostics.h"
 #include "lineeditembedded.h"
-#include "resources.h"
 #include "sqlitedb.h"
 #include "storedpassword.h"
 #include "userdialogs.h"
@@ -20,12 +19,8 @@
 
 void EditUserSimpleUI::setupUi(QDialog *dialog)
 {
-    lineResources::init();
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("EditUserSimpleUI"));
-    dialog->resize(268, 280);
+    userDialogs::setUpForm(dialog, "EditUserSimpleUI", 268, 280, ":/misc/jadri.png");
     dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/misc/jadri.png")));
 
     auto *gridLayout_4 = new QGridLayout(dialog);
     gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));

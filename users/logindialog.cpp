@@ -5,7 +5,6 @@
 #include "lineeditembedded.h"
 #include "loginusersimple.h"
 #include "passwordsettings.h"
-#include "resources.h"
 #include "sqlitedb.h"
 #include "storedpassword.h"
 #include "userdialogs.h"
@@ -34,27 +33,12 @@ LineEditEmbedded *makeField(QWidget *parent, const char *name)
     return field;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *iconPath)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(QIcon(QLatin1String(iconPath)));
-    button->setIconSize(QSize(32, 32));
-    return button;
-}
-
 } // namespace
 
 void LoginDialogUI::setupUi(QDialog *dialog)
 {
-    lineResources::init();
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("LoginDialogUI"));
-    dialog->resize(429, 118);
+    userDialogs::setUpForm(dialog, "LoginDialogUI", 429, 118, ":/images/jadri.png");
     dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/images/jadri.png")));
 
     auto *gridLayout_6 = new QGridLayout(dialog);
     gridLayout_6->setObjectName(QStringLiteral("gridLayout_6"));
@@ -97,12 +81,15 @@ void LoginDialogUI::setupUi(QDialog *dialog)
 
     auto *gridLayout_4 = new QGridLayout();
     gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
-    enterButton = makeButton(dialog, "enterButton", ":/images/check.png");
-    logoutButton = makeButton(dialog, "logoutButton", ":/images/check.png");
+    const auto button = [dialog](const char *name, const char *iconPath) {
+        return userDialogs::makeNamedUserButton(dialog, name, iconPath, QSizePolicy::Fixed);
+    };
+    enterButton = button("enterButton", ":/images/check.png");
+    logoutButton = button("logoutButton", ":/images/check.png");
     logoutButton->setEnabled(false);
-    manageButton = makeButton(dialog, "manageButton", ":/images/settings.png");
+    manageButton = button("manageButton", ":/images/settings.png");
     manageButton->setEnabled(false);
-    closeButton = makeButton(dialog, "closeButton", ":/images/shift_left.png");
+    closeButton = button("closeButton", ":/images/shift_left.png");
     gridLayout_4->addWidget(enterButton, 0, 0);
     gridLayout_4->addWidget(logoutButton, 0, 1);
     gridLayout_4->addWidget(manageButton, 0, 2);
@@ -283,22 +270,14 @@ void LoginDialog::UserEnter()
     if (accepted(ui.password->text(), stored, challenge)) {
         userId = ui.usersList->currentData().toString();
         currentLevel = AccessLevelTypes(level);
-        if (challenge) {
-            challengeFailures = 0;
-            challengeFile::remove();
-        }
+        if (challenge)
+            userDialogs::spendChallenge(challengeFailures);
         emit loginResult(userId, currentLevel);
         hide();
         return;
     }
-    ui.password->clear();
-    warningBox->setText(tr("ошибка ввода пароля"));
-    warningBox->exec();
-    if (challenge && ++challengeFailures >= 3) {
-        challengeFailures = 0;
-        challengeFile::remove();
-        hide();
-    }
+    userDialogs::refusePassword(this, ui.password, warningBox, tr("ошибка ввода пароля"), challenge,
+                                challengeFailures);
 }
 
 void LoginDialog::UserLogout()

@@ -3,7 +3,6 @@
 #include "challengefile.h"
 #include "lineeditembedded.h"
 #include "passwordsettings.h"
-#include "resources.h"
 #include "sqlitedb.h"
 #include "storedpassword.h"
 #include "userdialogs.h"
@@ -38,12 +37,8 @@ int LoginUserSimple::challengeFailures = 0;
 
 void LoginUserSimpleUI::setupUi(QDialog *dialog)
 {
-    lineResources::init();
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("LoginUserSimpleUI"));
-    dialog->resize(381, 220);
+    userDialogs::setUpForm(dialog, "LoginUserSimpleUI", 381, 220, ":/misc/jadri.png");
     dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/misc/jadri.png")));
 
     auto *gridLayout_3 = new QGridLayout(dialog);
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
@@ -238,22 +233,14 @@ void LoginUserSimple::UserEnter()
                                        : QString::fromStdString(userDb->cells.front());
     if (accepted(ui.password->text(), expected, challenge)) {
         currentLevel = AccessLevelTypes(id.toInt());
-        if (challenge) {
-            challengeFailures = 0;
-            challengeFile::remove();
-        }
+        if (challenge)
+            userDialogs::spendChallenge(challengeFailures);
         emit loginResult(currentLevel);
         hide();
         return;
     }
-    ui.password->clear();
-    warningBox->setText(tr("ошибка ввода пароля"));
-    warningBox->exec();
-    if (challenge && ++challengeFailures >= 3) {
-        challengeFailures = 0;
-        challengeFile::remove();
-        hide();
-    }
+    userDialogs::refusePassword(this, ui.password, warningBox, tr("ошибка ввода пароля"), challenge,
+                                challengeFailures);
 }
 
 void LoginUserSimple::setPasswordRowVisible(bool visible)

@@ -2,7 +2,6 @@
 
 #include "accesslevel.h"
 #include "diagnostics.h"
-#include "resources.h"
 #include "sqlitedb.h"
 #include "userdialogs.h"
 
@@ -20,50 +19,29 @@ constexpr int NameColumn = 0;
 constexpr int LevelColumn = 1;
 constexpr int KeyColumn = 2;
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *iconPath)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(QIcon(QLatin1String(iconPath)));
-    button->setIconSize(QSize(32, 32));
-    return button;
-}
-
 } // namespace
 
 void ManageUserDialogUI::setupUi(QDialog *dialog)
 {
-    lineResources::init();
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("ManageUserDialogUI"));
-    dialog->resize(398, 260);
+    userDialogs::setUpForm(dialog, "ManageUserDialogUI", 398, 260, ":/images/jadri.png");
     dialog->setFocusPolicy(Qt::NoFocus);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/images/jadri.png")));
 
     auto *gridLayout_3 = new QGridLayout(dialog);
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
     auto *gridLayout_2 = new QGridLayout();
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    userTable = new QTableWidget(dialog);
-    userTable->setObjectName(QStringLiteral("userTable"));
-    QFont font = userTable->font();
-    font.setPointSize(14);
-    userTable->setFont(font);
-    userTable->setFocusPolicy(Qt::NoFocus);
-    userTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    userTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    userTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    userTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    userTable = userDialogs::makeUserTable(dialog);
     gridLayout_2->addWidget(userTable, 0, 0);
 
     auto *gridLayout = new QGridLayout();
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    addButton = makeButton(dialog, "addButton", ":/images/add_1.png");
-    deleteButton = makeButton(dialog, "deleteButton", ":/images/delete_1.png");
-    editButton = makeButton(dialog, "editButton", ":/images/settings.png");
-    closeButton = makeButton(dialog, "closeButton", ":/images/shift_left.png");
+    const auto button = [dialog](const char *name, const char *iconPath) {
+        return userDialogs::makeNamedUserButton(dialog, name, iconPath, QSizePolicy::Preferred);
+    };
+    addButton = button("addButton", ":/images/add_1.png");
+    deleteButton = button("deleteButton", ":/images/delete_1.png");
+    editButton = button("editButton", ":/images/settings.png");
+    closeButton = button("closeButton", ":/images/shift_left.png");
     gridLayout->addWidget(addButton, 0, 0);
     gridLayout->addWidget(deleteButton, 0, 1);
     gridLayout->addWidget(editButton, 0, 2);

@@ -1,6 +1,5 @@
 #include "manageusersimple.h"
 
-#include "resources.h"
 #include "sqlitedb.h"
 #include "userdialogs.h"
 #include "usersimple.h"
@@ -14,28 +13,15 @@
 
 void ManageUserSimpleUI::setupUi(QDialog *dialog)
 {
-    lineResources::init();
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("ManageUserSimpleUI"));
-    dialog->resize(256, 246);
+    userDialogs::setUpForm(dialog, "ManageUserSimpleUI", 256, 246, ":/misc/jadri.png");
     dialog->setFocusPolicy(Qt::NoFocus);
-    dialog->setWindowIcon(QIcon(QStringLiteral(":/misc/jadri.png")));
 
     auto *gridLayout_2 = new QGridLayout(dialog);
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
     gridLayout_2->setSpacing(0);
     gridLayout_2->setContentsMargins(0, 0, 0, 0);
 
-    userTable = new QTableWidget(dialog);
-    userTable->setObjectName(QStringLiteral("userTable"));
-    QFont font = userTable->font();
-    font.setPointSize(14);
-    userTable->setFont(font);
-    userTable->setFocusPolicy(Qt::NoFocus);
-    userTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    userTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    userTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    userTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    userTable = userDialogs::makeUserTable(dialog);
     gridLayout_2->addWidget(userTable, 0, 0);
 
     QFrame *frame = userDialogs::makeFrame(dialog, "frame", 54);

@@ -1,5 +1,6 @@
 #include "userdialogs.h"
 
+#include "challengefile.h"
 #include "diagnostics.h"
 #include "lineeditembedded.h"
 #include "resources.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace userDialogs {
 
@@ -30,6 +32,42 @@ void setUpNamedUserWindow(QDialog *dialog)
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setContextMenuPolicy(Qt::NoContextMenu);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void setUpForm(QDialog *dialog, const char *name, int width, int height, const char *iconPath)
+{
+    lineResources::init();
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QLatin1String(name));
+    dialog->resize(width, height);
+    dialog->setWindowIcon(QIcon(QLatin1String(iconPath)));
+}
+
+QPushButton *makeNamedUserButton(QWidget *parent, const char *name, const char *iconPath,
+                                 QSizePolicy::Policy vertical)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setSizePolicy(QSizePolicy::Expanding, vertical);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(QIcon(QLatin1String(iconPath)));
+    button->setIconSize(QSize(32, 32));
+    return button;
+}
+
+QTableWidget *makeUserTable(QWidget *parent)
+{
+    auto *table = new QTableWidget(parent);
+    table->setObjectName(QStringLiteral("userTable"));
+    QFont font = table->font();
+    font.setPointSize(14);
+    table->setFont(font);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
 }
 
 QMessageBox *makeNamedUserBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
@@ -100,6 +138,24 @@ LineEditEmbedded *makePasswordField(QWidget *parent, const char *name)
     field->applyProtocol(Command_Types::NONE_PROTOCOL);
     QObject::connect(field, &QLineEdit::textEdited, field, &QLineEdit::setText);
     return field;
+}
+
+void spendChallenge(int &failures)
+{
+    failures = 0;
+    challengeFile::remove();
+}
+
+void refusePassword(QDialog *dialog, LineEditEmbedded *password, QMessageBox *warningBox,
+                    const QString &message, bool challenge, int &failures)
+{
+    password->clear();
+    warningBox->setText(message);
+    warningBox->exec();
+    if (challenge && ++failures >= 3) {
+        spendChallenge(failures);
+        dialog->hide();
+    }
 }
 
 void reportDbError(const char *where, const SqliteDb *db)
