@@ -128,19 +128,13 @@ void SerialSchedule::transaction()
     busBusy = true;
     if (port->isLost()) {
         // Nothing can go out until the port is opened again: missed, as in a silence.
-        sysMessage(QStringLiteral("Ошибка: порт не открыт"));
-        statusCode = PortUnusable;
-        processReply(nullptr, 0, 0, expectedCount);
-        releaseBus();
+        endMissed(QStringLiteral("Ошибка: порт не открыт"), PortUnusable);
         return;
     }
     port->clearBuffers();
     const qint8 written = qint8(port->write(txBuffer, txLength));
     if (written != txLength) {
-        sysMessage(QStringLiteral("Ошибка: послано %1 байт (корректно %2 байт)").arg(written).arg(txLength));
-        statusCode = NotSent;
-        processReply(nullptr, 0, 0, expectedCount);
-        releaseBus();
+        endMissed(QStringLiteral("Ошибка: послано %1 байт (корректно %2 байт)").arg(written).arg(txLength), NotSent);
         return;
     }
     statusCode = Success;
@@ -162,6 +156,14 @@ void SerialSchedule::transaction()
         processReply(rxBuffer, replySize, received, expectedCount);
     else
         processReply(nullptr, 0, 0, expectedCount);
+    releaseBus();
+}
+
+void SerialSchedule::endMissed(const QString &message, Status code)
+{
+    sysMessage(message);
+    statusCode = code;
+    processReply(nullptr, 0, 0, expectedCount);
     releaseBus();
 }
 

@@ -151,6 +151,9 @@ private:
     static void moveBusTo(BusPhase next);
     // The end of a transaction: not busy, bus free.
     void releaseBus();
+    // The end of a transaction whose request never went out: the failure's message and
+    // status, the no-answer reply, a free bus.
+    void endMissed(const QString &message, Status code);
     // A setter's frame: takes the whole bus, stops the idle thread, runs the port call
     // and reports the outcome.
     int applyPortSetting(const std::function<bool()> &portCall, const QString &success,
