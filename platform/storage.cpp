@@ -91,14 +91,14 @@ FileWrite writeWholeFile(const QString &windowsPath, const QByteArray &bytes)
     // link someone planted stays as it is.
     if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return FileWrite::Written;
-    const int error = errno;
+    // Taken, or a file system without the no-replace rename: a plain file may be replaced.
+    const bool mayReplace = errno == EEXIST || errno == EINVAL || errno == ENOSYS;
     struct stat existing;
-    if ((error == EEXIST || error == EINVAL || error == ENOSYS) && ::lstat(target.constData(), &existing) == 0
-        && !S_ISREG(existing.st_mode)) {
+    if (mayReplace && ::lstat(target.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         ::unlink(temporary.constData());
         return FileWrite::NotAFile;
     }
-    if ((error == EEXIST || error == EINVAL || error == ENOSYS) && ::rename(temporary.constData(), target.constData()) == 0)
+    if (mayReplace && ::rename(temporary.constData(), target.constData()) == 0)
         return FileWrite::Written;
     ::unlink(temporary.constData());
     return FileWrite::Failed;
