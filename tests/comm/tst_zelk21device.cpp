@@ -177,6 +177,9 @@ private slots:
 private:
     // One request of the device's own, then the wait for its handling.
     bool exchange(quint8 code, quint8 param = 0);
+    // A line edit of the device bound to command 0x40, whose value the controller holds
+    // as 12.5.
+    LineEditEmbedded *editBoundTo0x40Of12_5();
 
     TestPrefix prefix;
     std::unique_ptr<SimulatedPort> com1;
@@ -214,6 +217,15 @@ bool TestZelk21Device::exchange(quint8 code, quint8 param)
     QSignalSpy handled(device, &ZELK21Device::answerHandled);
     device->getDeviceData(code, param);
     return handled.wait(3000);
+}
+
+LineEditEmbedded *TestZelk21Device::editBoundTo0x40Of12_5()
+{
+    auto *edit = new LineEditEmbedded(device);
+    edit->setCommandCode(0x40);
+    device->collectChildWidgets();
+    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    return edit;
 }
 
 void TestZelk21Device::write_fromBoundLineEdit_reachesWireAndRefreshesEveryBoundWidget()
@@ -589,10 +601,7 @@ void TestZelk21Device::status_timePrefix()
 void TestZelk21Device::noAnswer_fiveMissedGiveOneConnectionLoss_realReplyRestores()
 {
     device->setNoAnswerLimit(5);
-    auto *edit = new LineEditEmbedded(device);
-    edit->setCommandCode(0x40);
-    device->collectChildWidgets();
-    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    auto *edit = editBoundTo0x40Of12_5();
     com1->simulator().setStatus(1, 0x06);
     QVERIFY(exchange(0x40));
     QCOMPARE(edit->text(), QStringLiteral("12.5"));
@@ -636,10 +645,7 @@ void TestZelk21Device::garbageOnly_isMissedLikeSilence_oneConnectionLossAtTheLim
 {
     const int limit = 3;
     device->setNoAnswerLimit(limit);
-    auto *edit = new LineEditEmbedded(device);
-    edit->setCommandCode(0x40);
-    device->collectChildWidgets();
-    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    auto *edit = editBoundTo0x40Of12_5();
     QVERIFY(exchange(0x40));
     QCOMPARE(edit->text(), QStringLiteral("12.5"));
     device->interpreted.clear();
@@ -683,10 +689,7 @@ void TestZelk21Device::hangUp_connectionLossThenPollingResumesOnTheRelinkedLine(
     device->setNoAnswerLimit(2);
     device->addPermanentDataCommand(device->command(0x40, 0));
     device->addCheckStateCommand(device->command(0x40, 0));
-    auto *edit = new LineEditEmbedded(device);
-    edit->setCommandCode(0x40);
-    device->collectChildWidgets();
-    com1->simulator().setValue(1, 0x40, 0, {125, 0, 0, 1});
+    auto *edit = editBoundTo0x40Of12_5();
     MessageLog log(device);
     device->show(); // its timers poll while it is visible
     QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("12.5"), 5000);
