@@ -2,6 +2,7 @@
 
 #include "comboboxembedded.h"
 #include "k730commandtable.h"
+#include "noticebox.h"
 #include "pushbuttonembedded.h"
 
 #include <QAbstractButton>
@@ -9,7 +10,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTabWidget>
 
 namespace {
@@ -321,20 +321,23 @@ void K730::applyAccessLevel(int level)
 
 // ---- Entries and command buttons ----
 
+QString entryRefusal(const ZELK21Device &device, quint8 code, quint8 param, const QString &value)
+{
+    bool isNumber = false;
+    value.trimmed().toDouble(&isNumber);
+    if (!isNumber)
+        return K730::tr("Значение не записано: введите число.");
+    if (!device.writeRefusal(code, param, value).isEmpty())
+        return K730::tr("Значение не записано: вне допустимого диапазона.");
+    return QString();
+}
+
 void K730::writePanelEntry(const Command *command, QString value)
 {
     // The device refuses what its command cannot carry with a diagnostics line only:
     // the operator at the panel must see that the value was not written.
     const Command *own = command ? commands.value(command->getCommandKey()) : nullptr;
-    QString refusal;
-    if (own && own->enabled) {
-        bool isNumber = false;
-        value.trimmed().toDouble(&isNumber);
-        if (!isNumber)
-            refusal = tr("Значение не записано: введите число.");
-        else if (!writeRefusal(own->code, own->param, value).isEmpty())
-            refusal = tr("Значение не записано: вне допустимого диапазона.");
-    }
+    const QString refusal = own && own->enabled ? entryRefusal(*this, own->code, own->param, value) : QString();
     setDeviceData(command, value);
     if (!refusal.isEmpty())
         showRefusal(refusal);
@@ -350,10 +353,7 @@ void K730::pressPanelButton(const Command *command, QString value)
 void K730::showRefusal(const QString &text)
 {
     QMessageBox box(this);
-    box.setTextFormat(Qt::RichText);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("сообщение"));
-    box.addButton(QStringLiteral("Ok"), QMessageBox::YesRole);
+    setUpNoticeBox(box);
     box.setText(text);
     box.exec();
 }

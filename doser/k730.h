@@ -13,6 +13,11 @@ class ComboBoxEmbedded;
 class QEvent;
 class QLabel;
 
+// The box text for an operator's entry that `device`'s command (`code`, `param`) cannot
+// carry (not a number, or out of its range); empty when it can be written. The main
+// window's fields and the doser panel's entries refuse alike.
+QString entryRefusal(const ZELK21Device &device, quint8 code, quint8 param, const QString &value);
+
 // One K730 doser of the line: a bus device whose widget is at the same time the doser's
 // ten-page panel. It knows the controller's 70 commands, its error and state texts and
 // what its replies mean for the panel (working state, load receptor, software version,
@@ -97,7 +102,7 @@ private:
     bool accessAllowsConfiguration() const;
     // Writes the manual command `code` with the value through the device's own command.
     void sendManualCommand(quint8 code, int value);
-    // The same kind of box as the main window's refusals.
+    // Shows `text` in the panel's notice box, the kind the main window warns in.
     void showRefusal(const QString &text);
 
     void showWorkingState(quint8 status);

@@ -4,6 +4,7 @@
 #include "comboboxembedded.h"
 #include "k730.h"
 #include "lineeditembedded.h"
+#include "noticebox.h"
 #include "reports.h"
 #include "roles.h"
 #include "tabshowbuttonembedded.h"
@@ -93,10 +94,7 @@ void Line::initGui()
     progressDialog->hide();
 
     warningBox = new QMessageBox(this);
-    warningBox->setTextFormat(Qt::RichText);
-    warningBox->setIcon(QMessageBox::Warning);
-    warningBox->setWindowTitle(QStringLiteral("сообщение"));
-    warningBox->addButton(QStringLiteral("Ok"), QMessageBox::YesRole);
+    setUpNoticeBox(*warningBox);
 
     questionBox = new QMessageBox(this);
     questionBox->setIcon(QMessageBox::Information);

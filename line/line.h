@@ -167,6 +167,8 @@ private:
     // Whether the doser is shown working: a silent doser is not; its first reply brings
     // its working bit back.
     static bool workingNow(const DoserInfo &info);
+    // Puts the doser's message, stamped with the time, in the error list and the doser view.
+    void showDoserMessage(ZELK21Device *doser, const QString &text);
     static bool entryEnabled(int role, const DoserInfo &info);
     // True when the operator's entry can be written with the doser's command; else tells
     // the operator why and queues nothing.

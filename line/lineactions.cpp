@@ -1,6 +1,7 @@
 // The main window's operator actions and access gates, with its dialogs and message view.
 #include "line.h"
 
+#include "k730.h"
 #include "reports.h"
 #include "roles.h"
 #include "serialschedule.h"
@@ -16,9 +17,6 @@
 
 namespace {
 constexpr int MessageScrollStep = 10;
-
-const QString NumberRefused = QStringLiteral("Значение не записано: введите число.");
-const QString RangeRefused = QStringLiteral("Значение не записано: вне допустимого диапазона.");
 } // namespace
 
 // ---- Doser entries and commands ----
@@ -60,17 +58,11 @@ bool Line::acceptEntry(const QString &accessible_description, uint code, const Q
     const int index = doserIndexOfAddress(accessible_description);
     if (index < 0)
         return true; // nothing is queued for an unknown doser anyway
-    bool isNumber = false;
-    data.trimmed().toDouble(&isNumber);
-    if (!isNumber) {
-        showWarning(NumberRefused);
-        return false;
-    }
-    if (!dosers.at(index)->writeRefusal(quint8(code), 0, data).isEmpty()) {
-        showWarning(RangeRefused);
-        return false;
-    }
-    return true;
+    const QString refusal = entryRefusal(*dosers.at(index), quint8(code), 0, data);
+    if (refusal.isEmpty())
+        return true;
+    showWarning(refusal);
+    return false;
 }
 
 void Line::setDoserDoseWeight(QString data, QString, QString accessible_description)

@@ -113,11 +113,13 @@ int Line::weightDecimalsOf(ZELK21Device *doser, int otherwise)
 void Line::recordShiftRise(int doserIndex, int decimals)
 {
     DoserInfo &info = doserInfo[doserIndex];
-    const QString name = dosers.at(doserIndex)->getDeviceName();
     const ShiftStep step = takeShiftStep(info);
+    // Most passes bring nothing to record.
+    if (step.rise <= 0 && !step.totalMoved)
+        return;
+    const QString name = dosers.at(doserIndex)->getDeviceName();
     if (step.rise <= 0) {
-        if (step.totalMoved)
-            reportHistoryWrite(weightHistory, weightHistory.keepShiftTotal(name, info.recordedShiftWeight));
+        reportHistoryWrite(weightHistory, weightHistory.keepShiftTotal(name, info.recordedShiftWeight));
         return;
     }
     const QString rise = weightText(shiftRiseKilograms(step.rise, decimals, info.unit));

@@ -77,10 +77,7 @@ void Line::hasK730ErrorMes(qint32 error, QString text, int address0, int address
     if (QLabel *state = firstWithRole(labels, Role::State, address))
         state->setText(QStringLiteral("ошибка в работе"));
     writeLog(QStringLiteral("%1: %2").arg(doser->getDeviceName(), text));
-    const QString line = QStringLiteral(" (") + getCurrentTime() + QStringLiteral(") ") + doser->getDeviceName() +
-                         QStringLiteral(": ") + text;
-    ui.errorTextBrowser->append(line);
-    ui.k730TextBrowser->setText(line);
+    showDoserMessage(doser, text);
 }
 
 void Line::hasK730ErrorResetMes(QString text, int address0, int address1, int address2, int address3)
@@ -124,6 +121,11 @@ void Line::hasK730ConnectionOkMes(QString text, int address0, int address1, int 
     doser->updateAllInformation(false);
     progressDialog->hide();
     progressBar->show();
+    showDoserMessage(doser, text);
+}
+
+void Line::showDoserMessage(ZELK21Device *doser, const QString &text)
+{
     const QString line = QStringLiteral(" (") + getCurrentTime() + QStringLiteral(") ") + doser->getDeviceName() +
                          QStringLiteral(": ") + text;
     ui.errorTextBrowser->append(line);
