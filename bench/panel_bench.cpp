@@ -13,6 +13,7 @@
 #include "k730simulator.h"
 #include "packetbuilders.h"
 #include "sqlitedb.h"
+#include "testprefix.h"
 #include "wait.h"
 #include "zelk21packets.h"
 
@@ -21,7 +22,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -108,14 +108,11 @@ bool isKernelRead(const QByteArray &frame)
     return decoded && !(request.dataControl & ZELK21DataPacket::WTS) && request.code == 0x00 && request.index == 0;
 }
 
-qint32 rawValue(const std::array<quint8, 4> &data)
+// The doses the simulated doser has counted this shift.
+qint32 shiftDoses(const K730Simulator &simulator)
 {
-    ZELK21DataPacket packet;
-    packet.data0 = data[0];
-    packet.data1 = data[1];
-    packet.data2 = data[2];
-    packet.data3 = data[3];
-    return qint32(packet.rawValue());
+    const auto bytes = simulator.value(DoserAddress, K730Codes::Totals, K730Codes::ShiftDoses);
+    return qint32(withValueBytes(bytes).rawValue());
 }
 
 // Rows of the panel's weight history in the data prefix, -1 when it cannot be read.
@@ -141,13 +138,12 @@ bool runPanel(const RunSetup &setup, int seconds, QTextStream &out, QTextStream 
         return true;
     }
 
-    QTemporaryDir dataHome;
-    if (!dataHome.isValid()) {
+    // The simulator links its line as COM1 of this prefix.
+    const TestPrefix prefix;
+    if (!prefix.isValid()) {
         err << "cannot make a temporary data prefix\n";
         return false;
     }
-    // The simulator links its line as COM1 of this prefix.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     K730Simulator simulator(K730Simulator::Model::K730);
     if (setup.dosing) {
         simulator.setCycleMs(DosingCycleMs);
@@ -157,16 +153,16 @@ bool runPanel(const RunSetup &setup, int seconds, QTextStream &out, QTextStream 
         err << "cannot start the simulated doser on COM1\n";
         return false;
     }
-    const qint32 dosesBefore = rawValue(simulator.value(DoserAddress, K730Codes::Totals, K730Codes::ShiftDoses));
+    const qint32 dosesBefore = shiftDoses(simulator);
 
     QProcess panel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(setup.platform));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), prefix.dataHome());
     panel.setProcessEnvironment(environment);
     // The panel's own messages would mix with the figures; they are shown only if it
     // ends by itself.
-    const QString panelLog = dataHome.filePath(QStringLiteral("panel.log"));
+    const QString panelLog = prefix.dataHome() + QStringLiteral("/panel.log");
     panel.setProcessChannelMode(QProcess::MergedChannels);
     panel.setStandardOutputFile(panelLog);
     panel.setStandardInputFile(QProcess::nullDevice());
@@ -228,8 +224,7 @@ bool runPanel(const RunSetup &setup, int seconds, QTextStream &out, QTextStream 
     const qint64 peakKb = statusKb(pid, "VmHWM");
     const qint64 stopMs = sinceStart.elapsed();
     const QList<QByteArray> frames = simulator.frames();
-    const qint32 doses =
-        rawValue(simulator.value(DoserAddress, K730Codes::Totals, K730Codes::ShiftDoses)) - dosesBefore;
+    const qint32 doses = shiftDoses(simulator) - dosesBefore;
     const bool terminated = stopPanel(panel);
     simulator.stop();
 
@@ -245,7 +240,7 @@ bool runPanel(const RunSetup &setup, int seconds, QTextStream &out, QTextStream 
     out << "run: " << stopMs / 1000.0 << " s of line-panel (" << setup.platform
         << ") against one simulated K730 on COM1\n";
     if (setup.dosing) {
-        const int rows = weightHistoryRows(dataHome.path());
+        const int rows = weightHistoryRows(prefix.dataHome());
         out << QStringLiteral("dosing: a %1 ms cycle, %2 doses in the run, %3 rows in the weight history\n")
                    .arg(DosingCycleMs)
                    .arg(doses)

@@ -149,22 +149,25 @@ int main(int argc, char *argv[])
     const double taskMs = dialogRefreshMs(reports, "updateDataButton", "dataTable", &taskRows);
 
     out << "first showing, adding the date index: Task " << firstData << " ms, Log " << firstLog << " ms\n";
-    out << QStringLiteral("refresh of the latest day, Log (%1 rows listed): %2 ms, whole-table statements %3 ms "
-                          "(%4 rows), target %5 ms, %6 of the target\n")
-               .arg(logRows)
-               .arg(logMs, 0, 'f', 1)
-               .arg(median(literalLog), 0, 'f', 1)
-               .arg(literalLogRows)
-               .arg(RefreshTargetMs)
-               .arg(QString::number(logMs / RefreshTargetMs * 100, 'f', 0) + u'%');
-    out << QStringLiteral("refresh of the latest day, Task (%1 rows listed, sums): %2 ms, whole-table statements "
-                          "%3 ms (%4 rows, no sums), target %5 ms, %6 of the target\n")
-               .arg(taskRows)
-               .arg(taskMs, 0, 'f', 1)
-               .arg(median(literalTask), 0, 'f', 1)
-               .arg(literalTaskRows)
-               .arg(RefreshTargetMs)
-               .arg(QString::number(taskMs / RefreshTargetMs * 100, 'f', 0) + u'%');
+    // `sums` names what the dialog lists beside the rows and the statements do not.
+    const auto printRefresh = [&out](const char *table, const char *sums, int rows, double ms,
+                                     const std::vector<double> &literal, int literalRows) {
+        const QString listed = *sums ? QStringLiteral(", %1").arg(QLatin1String(sums)) : QString();
+        const QString notListed = *sums ? QStringLiteral(", no %1").arg(QLatin1String(sums)) : QString();
+        out << QStringLiteral("refresh of the latest day, %1 (%2 rows listed%3): %4 ms, whole-table statements %5 ms "
+                              "(%6 rows%7), target %8 ms, %9 of the target\n")
+                   .arg(QLatin1String(table))
+                   .arg(rows)
+                   .arg(listed)
+                   .arg(ms, 0, 'f', 1)
+                   .arg(median(literal), 0, 'f', 1)
+                   .arg(literalRows)
+                   .arg(notListed)
+                   .arg(RefreshTargetMs)
+                   .arg(QString::number(ms / RefreshTargetMs * 100, 'f', 0) + u'%');
+    };
+    printRefresh("Log", "", logRows, logMs, literalLog, literalLogRows);
+    printRefresh("Task", "sums", taskRows, taskMs, literalTask, literalTaskRows);
     reports.hide();
 
     // A day of 100,000 weight rows, exported.

@@ -711,12 +711,9 @@ void Reports::listRows(const Page &page)
     if (sumTable)
         rebuild(sumTable, {QStringLiteral("Дозатор"), QStringLiteral("Отгружено за промежуток, кг")}, false);
     SqliteDb *db = this->*page.db;
-    const QString fromTime = ui.timeFromComboBox->currentText();
-    const QString toTime = ui.timeToComboBox->currentText();
     if (!db || ui.timeToComboBox->currentIndex() < 0 || ui.timeFromComboBox->currentIndex() < 0)
         return;
-    const std::vector<std::string> window{std::to_string(firstRecordId), std::to_string(lastRecordId),
-                                          fromTime.toStdString(), toTime.toStdString()};
+    const std::vector<std::string> window = listedWindow();
     if (db->exec(page.rows, window) != 0) {
         reportDbError(page.rowsError, db);
         return;
@@ -731,6 +728,12 @@ void Reports::listRows(const Page &page)
         return;
     }
     fillRows(sumTable, db, true);
+}
+
+std::vector<std::string> Reports::listedWindow() const
+{
+    return {std::to_string(firstRecordId), std::to_string(lastRecordId),
+            ui.timeFromComboBox->currentText().toStdString(), ui.timeToComboBox->currentText().toStdString()};
 }
 
 void Reports::rememberHighlighted(QTableWidget *table)
@@ -846,10 +849,7 @@ void Reports::deleteListed(const Page &page)
     if (!db || !mayDelete(page.index == DataPage ? "DeleteAllData" : "DeleteAllLogs"))
         return;
     // The same records the rows step listed: the id range within the time window.
-    if (db->exec(page.deleteListed, {std::to_string(firstRecordId), std::to_string(lastRecordId),
-                                     ui.timeFromComboBox->currentText().toStdString(),
-                                     ui.timeToComboBox->currentText().toStdString()})
-        != 0) {
+    if (db->exec(page.deleteListed, listedWindow()) != 0) {
         reportDbError(page.deleteListedError, db);
         return;
     }

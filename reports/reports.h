@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 class QComboBox;
 class QDateTime;
 class QLabel;
@@ -146,6 +149,8 @@ private:
     void ensureDateIndex(const Page &page);
     void findRange(const Page &page);
     void listRows(const Page &page);
+    // The bound values that pick the listed records: the id range, then the time window.
+    std::vector<std::string> listedWindow() const;
     void deleteHighlighted(const Page &page);
     void deleteListed(const Page &page);
     bool mayDelete(const char *where) const;

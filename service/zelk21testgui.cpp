@@ -116,8 +116,8 @@ zelk21testgui::zelk21testgui(SerialPort *port, QWidget *parent)
     connect(ui.dataSum, &QLineEdit::textEdited, this, &zelk21testgui::convertData);
     connect(ui.floatDigitsSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &zelk21testgui::setFloatDigits);
-    for (int k = ReceivedGroup::Data0; k <= ReceivedGroup::Data3; ++k)
-        connect(ui.dataFields[k], &QLineEdit::textEdited, this, &zelk21testgui::convertDataOnFly);
+    // textChanged comes with every edit and with every setText, so it alone keeps the
+    // views up to date.
     for (int k = ReceivedGroup::Data0; k <= ReceivedGroup::Data3; ++k)
         connect(ui.dataFields[k], &QLineEdit::textChanged, this, &zelk21testgui::convertDataOnFly);
     acceptedDigits = ui.floatDigitsSpinBox->value();
