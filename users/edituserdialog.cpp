@@ -246,9 +246,7 @@ bool EditUserDialog::store(int level)
     const std::optional<QString> stored = storedLevel();
     if (!stored)
         return false;
-    if (!AccessLevel::MayManageLevel(stored->toInt())
-        || (stored->toInt() == AccessLevel::ACCESS_ROOT
-            && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN)) {
+    if (!AccessLevel::MayManageLevel(stored->toInt()) || AccessLevel::LogsInByChallenge(stored->toInt())) {
         warn(tr("невозможно выполнить операцию"));
         return false;
     }

@@ -221,8 +221,7 @@ void LoginDialog::CurrentIndexChanged(int)
         userDialogs::reportDbError("LoginDialog::CurrentIndexChanged", userDb);
         return;
     }
-    if (userDb->nRow > 0 && QString::fromStdString(userDb->cells.front()).toInt() == AccessLevel::ACCESS_ROOT
-        && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN) {
+    if (userDb->nRow > 0 && AccessLevel::LogsInByChallenge(QString::fromStdString(userDb->cells.front()).toInt())) {
         UpdateGenerator();
         setGeneratorRowVisible(true);
     }
@@ -265,8 +264,7 @@ void LoginDialog::UserEnter()
         return;
     }
     const QString stored = QString::fromStdString(userDb->cells[1]);
-    const bool challenge = level == AccessLevel::ACCESS_ROOT
-                           && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN;
+    const bool challenge = AccessLevel::LogsInByChallenge(level);
     if (accepted(ui.password->text(), stored, challenge)) {
         userId = ui.usersList->currentData().toString();
         currentLevel = AccessLevelTypes(level);

@@ -172,8 +172,7 @@ void ManageUserDialog::AddUser()
 
 void ManageUserDialog::EditUser()
 {
-    if (!selectedLevelId.isEmpty() && selectedLevelId.toInt() == AccessLevel::ACCESS_ROOT
-        && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN) {
+    if (!selectedLevelId.isEmpty() && AccessLevel::LogsInByChallenge(selectedLevelId.toInt())) {
         warn(tr("невозможно выполнить операцию"));
     } else if (!selectedUserId.isEmpty()) {
         if (!AccessLevel::MayManageLevel(selectedLevelId.toInt())) {
