@@ -149,9 +149,7 @@ void EditUserDialog::ShowEditUserDialog(const QString &user_id, const QString &u
         return;
     }
     for (int row = 0; row < userDb->nRow; ++row) {
-        const auto cell = [this, row](int column) {
-            return QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn + column)]);
-        };
+        const auto cell = [this, row](int column) { return userDialogs::cellText(userDb, row, column); };
         ui.accessLevel->addItem(cell(1), cell(0));
     }
     ui.accessLevel->setCurrentIndex(-1);

@@ -193,9 +193,7 @@ void LoginDialog::UpdateData()
         const QString current = AccessLevel::GetUserId();
         int selected = -1;
         for (int row = 0; row < userDb->nRow; ++row) {
-            const auto cell = [this, row](int column) {
-                return QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn + column)]);
-            };
+            const auto cell = [this, row](int column) { return userDialogs::cellText(userDb, row, column); };
             ui.usersList->addItem(cell(1) + QStringLiteral(" (")
                                       + AccessLevel::AccessLevelName(cell(2).toInt()) + u')',
                                   cell(0));

@@ -174,7 +174,7 @@ void LoginUserSimple::UpdateData()
         }
         int selected = -1;
         for (int row = 0; row < userDb->nRow; ++row) {
-            const QString id = QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn)]);
+            const QString id = userDialogs::cellText(userDb, row, 0);
             ui.usersList->addItem(UserSimple::AccessLevelName(id.toInt()), id);
             if (id.toInt() == currentLevel)
                 selected = row;

@@ -158,6 +158,11 @@ void refusePassword(QDialog *dialog, LineEditEmbedded *password, QMessageBox *wa
     }
 }
 
+QString cellText(const SqliteDb *db, int row, int column)
+{
+    return QString::fromStdString(db->cells[size_t(row * db->nColumn + column)]);
+}
+
 void reportDbError(const char *where, const SqliteDb *db)
 {
     writeDiagnostic(QStringLiteral("\n ") + QLatin1String(where) + QStringLiteral(" db error = ")

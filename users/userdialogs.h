@@ -75,6 +75,9 @@ void spendChallenge(int &failures);
 void refusePassword(QDialog *dialog, LineEditEmbedded *password, QMessageBox *warningBox,
                     const QString &message, bool challenge, int &failures);
 
+// The cell of `row` and `column` in the last result of `db`, as text.
+QString cellText(const SqliteDb *db, int row, int column);
+
 // Writes "\n <where> db error = <the connection's last error>" to standard error.
 void reportDbError(const char *where, const SqliteDb *db);
 
