@@ -234,9 +234,7 @@ bool LoginDialog::accepted(const QString &entry, const QString &stored, bool cha
 {
     if (challenge ? entry == DeriveRootPassword(ui.generator->text()) : storedPassword::matches(entry, stored))
         return true;
-    // An empty master setting switches the master password off.
-    const QString master = passwordSettings::namedMasterPassword();
-    return masterPasswordEnabled && !master.isEmpty() && storedPassword::matches(entry, master);
+    return masterPasswordEnabled && userDialogs::matchesMaster(entry, passwordSettings::namedMasterPassword());
 }
 
 void LoginDialog::UserEnter()
@@ -256,9 +254,8 @@ void LoginDialog::UserEnter()
     // that compares numbers: such a row logs nobody in.
     if (!levelIsNumber || level < AccessLevel::ACCESS_ROOT || level > AccessLevel::ACCESS_OPERATOR) {
         writeDiagnostic(QStringLiteral("\n LoginDialog::UserEnter user level out of range"));
-        ui.password->clear();
-        warningBox->setText(tr("ошибка ввода пароля"));
-        warningBox->exec();
+        userDialogs::refusePassword(this, ui.password, warningBox, tr("ошибка ввода пароля"), false,
+                                    challengeFailures);
         return;
     }
     const QString stored = QString::fromStdString(userDb->cells[1]);

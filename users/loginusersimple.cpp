@@ -210,9 +210,7 @@ bool LoginUserSimple::accepted(const QString &entry, const QString &expected, bo
 {
     if (challenge ? entry == expected : storedPassword::matches(entry, expected))
         return true;
-    // An empty master setting switches the master password off.
-    const QString master = passwordSettings::masterPassword();
-    return masterPasswordEnabled && !master.isEmpty() && storedPassword::matches(entry, master);
+    return masterPasswordEnabled && userDialogs::matchesMaster(entry, passwordSettings::masterPassword());
 }
 
 void LoginUserSimple::UserEnter()

@@ -5,6 +5,7 @@
 #include "lineeditembedded.h"
 #include "resources.h"
 #include "sqlitedb.h"
+#include "storedpassword.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -138,6 +139,11 @@ LineEditEmbedded *makePasswordField(QWidget *parent, const char *name)
     field->applyProtocol(Command_Types::NONE_PROTOCOL);
     QObject::connect(field, &QLineEdit::textEdited, field, &QLineEdit::setText);
     return field;
+}
+
+bool matchesMaster(const QString &entry, const QString &master)
+{
+    return !master.isEmpty() && storedPassword::matches(entry, master);
 }
 
 void spendChallenge(int &failures)
