@@ -96,6 +96,11 @@ void AccessLevel::SetMasterPasswordEnabled(bool enabled)
     LoginDialog::SetMasterPasswordEnabled(enabled);
 }
 
+bool AccessLevel::LogsInByChallenge(int level)
+{
+    return level == ACCESS_ROOT && rootLoginMode == EXTENDED_ROOT_LOGIN;
+}
+
 bool AccessLevel::MayManageUsers()
 {
     return currentLevel < ACCESS_OPERATOR;

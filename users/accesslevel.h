@@ -59,6 +59,9 @@ public:
     static RootLoginModeTypes GetRootLoginMode();
     static void SetRootLoginMode(RootLoginModeTypes mode);
     static void SetMasterPasswordEnabled(bool enabled);
+    // Whether a user of `level` logs in by the challenge: the highest level in the
+    // extended root login. Such users are neither edited nor given a password.
+    static bool LogsInByChallenge(int level);
 
     // Whether the current level may manage users at all (root, adjuster, technologist).
     static bool MayManageUsers();

@@ -149,9 +149,7 @@ void EditUserDialog::ShowEditUserDialog(const QString &user_id, const QString &u
         return;
     }
     for (int row = 0; row < userDb->nRow; ++row) {
-        const auto cell = [this, row](int column) {
-            return QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn + column)]);
-        };
+        const auto cell = [this, row](int column) { return userDialogs::cellText(userDb, row, column); };
         ui.accessLevel->addItem(cell(1), cell(0));
     }
     ui.accessLevel->setCurrentIndex(-1);
@@ -246,9 +244,7 @@ bool EditUserDialog::store(int level)
     const std::optional<QString> stored = storedLevel();
     if (!stored)
         return false;
-    if (!AccessLevel::MayManageLevel(stored->toInt())
-        || (stored->toInt() == AccessLevel::ACCESS_ROOT
-            && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN)) {
+    if (!AccessLevel::MayManageLevel(stored->toInt()) || AccessLevel::LogsInByChallenge(stored->toInt())) {
         warn(tr("невозможно выполнить операцию"));
         return false;
     }

@@ -108,7 +108,7 @@ void EditUserSimple::ShowEditUserDialog(AccessLevelTypes level)
             return;
         }
         for (int row = 0; row < userDb->nRow; ++row)
-            if (QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn)]).toInt() == level) {
+            if (userDialogs::cellText(userDb, row, 0).toInt() == level) {
                 ui.usersList->addItem(UserSimple::AccessLevelName(level));
                 break;
             }

@@ -193,9 +193,7 @@ void LoginDialog::UpdateData()
         const QString current = AccessLevel::GetUserId();
         int selected = -1;
         for (int row = 0; row < userDb->nRow; ++row) {
-            const auto cell = [this, row](int column) {
-                return QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn + column)]);
-            };
+            const auto cell = [this, row](int column) { return userDialogs::cellText(userDb, row, column); };
             ui.usersList->addItem(cell(1) + QStringLiteral(" (")
                                       + AccessLevel::AccessLevelName(cell(2).toInt()) + u')',
                                   cell(0));
@@ -221,8 +219,7 @@ void LoginDialog::CurrentIndexChanged(int)
         userDialogs::reportDbError("LoginDialog::CurrentIndexChanged", userDb);
         return;
     }
-    if (userDb->nRow > 0 && QString::fromStdString(userDb->cells.front()).toInt() == AccessLevel::ACCESS_ROOT
-        && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN) {
+    if (userDb->nRow > 0 && AccessLevel::LogsInByChallenge(QString::fromStdString(userDb->cells.front()).toInt())) {
         UpdateGenerator();
         setGeneratorRowVisible(true);
     }
@@ -237,9 +234,7 @@ bool LoginDialog::accepted(const QString &entry, const QString &stored, bool cha
 {
     if (challenge ? entry == DeriveRootPassword(ui.generator->text()) : storedPassword::matches(entry, stored))
         return true;
-    // An empty master setting switches the master password off.
-    const QString master = passwordSettings::namedMasterPassword();
-    return masterPasswordEnabled && !master.isEmpty() && storedPassword::matches(entry, master);
+    return masterPasswordEnabled && userDialogs::matchesMaster(entry, passwordSettings::namedMasterPassword());
 }
 
 void LoginDialog::UserEnter()
@@ -259,14 +254,12 @@ void LoginDialog::UserEnter()
     // that compares numbers: such a row logs nobody in.
     if (!levelIsNumber || level < AccessLevel::ACCESS_ROOT || level > AccessLevel::ACCESS_OPERATOR) {
         writeDiagnostic(QStringLiteral("\n LoginDialog::UserEnter user level out of range"));
-        ui.password->clear();
-        warningBox->setText(tr("ошибка ввода пароля"));
-        warningBox->exec();
+        userDialogs::refusePassword(this, ui.password, warningBox, tr("ошибка ввода пароля"), false,
+                                    challengeFailures);
         return;
     }
     const QString stored = QString::fromStdString(userDb->cells[1]);
-    const bool challenge = level == AccessLevel::ACCESS_ROOT
-                           && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN;
+    const bool challenge = AccessLevel::LogsInByChallenge(level);
     if (accepted(ui.password->text(), stored, challenge)) {
         userId = ui.usersList->currentData().toString();
         currentLevel = AccessLevelTypes(level);

@@ -174,7 +174,7 @@ void LoginUserSimple::UpdateData()
         }
         int selected = -1;
         for (int row = 0; row < userDb->nRow; ++row) {
-            const QString id = QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn)]);
+            const QString id = userDialogs::cellText(userDb, row, 0);
             ui.usersList->addItem(UserSimple::AccessLevelName(id.toInt()), id);
             if (id.toInt() == currentLevel)
                 selected = row;
@@ -210,9 +210,7 @@ bool LoginUserSimple::accepted(const QString &entry, const QString &expected, bo
 {
     if (challenge ? entry == expected : storedPassword::matches(entry, expected))
         return true;
-    // An empty master setting switches the master password off.
-    const QString master = passwordSettings::masterPassword();
-    return masterPasswordEnabled && !master.isEmpty() && storedPassword::matches(entry, master);
+    return masterPasswordEnabled && userDialogs::matchesMaster(entry, passwordSettings::masterPassword());
 }
 
 void LoginUserSimple::UserEnter()

@@ -127,9 +127,7 @@ void ManageUserDialog::UpdateData()
     table->setRowCount(userDb->nRow);
     table->setColumnCount(userDb->nColumn);
     for (int row = 0; row < userDb->nRow; ++row) {
-        const auto cell = [this, row](int column) {
-            return QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn + column)]);
-        };
+        const auto cell = [this, row](int column) { return userDialogs::cellText(userDb, row, column); };
         table->setItem(row, NameColumn, new QTableWidgetItem(cell(NameColumn)));
         auto *level = new QTableWidgetItem(AccessLevel::AccessLevelName(cell(LevelColumn).toInt()));
         level->setData(Qt::UserRole, cell(LevelColumn));
@@ -172,8 +170,7 @@ void ManageUserDialog::AddUser()
 
 void ManageUserDialog::EditUser()
 {
-    if (!selectedLevelId.isEmpty() && selectedLevelId.toInt() == AccessLevel::ACCESS_ROOT
-        && AccessLevel::GetRootLoginMode() == AccessLevel::EXTENDED_ROOT_LOGIN) {
+    if (!selectedLevelId.isEmpty() && AccessLevel::LogsInByChallenge(selectedLevelId.toInt())) {
         warn(tr("невозможно выполнить операцию"));
     } else if (!selectedUserId.isEmpty()) {
         if (!AccessLevel::MayManageLevel(selectedLevelId.toInt())) {

@@ -72,7 +72,7 @@ void ManageUserSimple::UpdateData()
         return;
     }
     for (int row = 0; row < userDb->nRow; ++row) {
-        const QString id = QString::fromStdString(userDb->cells[size_t(row * userDb->nColumn)]);
+        const QString id = userDialogs::cellText(userDb, row, 0);
         if (id.toInt() == AccessLevel::ACCESS_OPERATOR)
             continue;
         auto *item = new QTableWidgetItem(UserSimple::AccessLevelName(id.toInt()));

@@ -5,6 +5,7 @@
 #include "lineeditembedded.h"
 #include "resources.h"
 #include "sqlitedb.h"
+#include "storedpassword.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -140,6 +141,11 @@ LineEditEmbedded *makePasswordField(QWidget *parent, const char *name)
     return field;
 }
 
+bool matchesMaster(const QString &entry, const QString &master)
+{
+    return !master.isEmpty() && storedPassword::matches(entry, master);
+}
+
 void spendChallenge(int &failures)
 {
     failures = 0;
@@ -156,6 +162,11 @@ void refusePassword(QDialog *dialog, LineEditEmbedded *password, QMessageBox *wa
         spendChallenge(failures);
         dialog->hide();
     }
+}
+
+QString cellText(const SqliteDb *db, int row, int column)
+{
+    return QString::fromStdString(db->cells[size_t(row * db->nColumn + column)]);
 }
 
 void reportDbError(const char *where, const SqliteDb *db)

@@ -65,6 +65,10 @@ QPushButton *makeIconButton(QWidget *parent, const char *name, const char *iconP
 // keyboard; it shows the text that the keyboard accepted for it.
 LineEditEmbedded *makePasswordField(QWidget *parent, const char *name);
 
+// Whether `entry` is the master password stored as `master`; an empty master setting
+// switches the master password off.
+bool matchesMaster(const QString &entry, const QString &master);
+
 // A challenge login ends (answered, or failed too often): its failure count restarts
 // and its number is spent, so that the next challenge asks a new one.
 void spendChallenge(int &failures);
@@ -74,6 +78,9 @@ void spendChallenge(int &failures);
 // and hides `dialog`.
 void refusePassword(QDialog *dialog, LineEditEmbedded *password, QMessageBox *warningBox,
                     const QString &message, bool challenge, int &failures);
+
+// The cell of `row` and `column` in the last result of `db`, as text.
+QString cellText(const SqliteDb *db, int row, int column);
 
 // Writes "\n <where> db error = <the connection's last error>" to standard error.
 void reportDbError(const char *where, const SqliteDb *db);
