@@ -17,20 +17,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-// Q_INIT_RESOURCE must be used outside any namespace.
-static void initRecipeBundle()
-{
-    Q_INIT_RESOURCE(recipes);
-}
-
 namespace {
-
-// The recipe pictures, and the panel's own (window icon, check mark).
-void registerImages()
-{
-    static const bool registered = (initRecipeBundle(), lineResources::init(), true);
-    Q_UNUSED(registered)
-}
 
 QIcon icon(const char *path)
 {
@@ -80,7 +67,7 @@ namespace Ui {
 
 void receiptDialogForm::setupUi(QDialog *dialog)
 {
-    registerImages();
+    lineResources::init();
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("receiptDialogForm"));
     dialog->resize(649, 432);
@@ -229,7 +216,7 @@ void receiptDialogForm::retranslateUi(QDialog *dialog)
 
 void saveReceiptDialogForm::setupUi(QDialog *dialog)
 {
-    registerImages();
+    lineResources::init();
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("saveReceiptDialogForm"));
     dialog->setEnabled(true);
