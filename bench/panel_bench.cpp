@@ -145,6 +145,8 @@ bool runPanel(const RunSetup &setup, int seconds, QTextStream &out, QTextStream 
         return false;
     }
     K730Simulator simulator(K730Simulator::Model::K730);
+    // The kernel's reads are counted from the frames at the end.
+    simulator.setKeepingFrames(true);
     if (setup.dosing) {
         simulator.setCycleMs(DosingCycleMs);
         simulator.startDosing(DoserAddress);

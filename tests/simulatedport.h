@@ -9,7 +9,7 @@
 
 // A simulated controller (a command store unless another model is given) serving a
 // pseudo-terminal linked as COM1 of the current data prefix, and COM1 opened on it with
-// the read time-out the bus tests work with. The steps run in order and stop at the
+// the read time-out the bus tests work with, keeping the frames it receives. The steps run in order and stop at the
 // first that fails; `failedStep()` names it for the test's check. The port goes before
 // the simulator, so it never outlives its far end; a device using `port()` has to be
 // gone before this object is.
@@ -21,6 +21,8 @@ public:
     explicit SimulatedPort(K730Simulator::Model model = K730Simulator::Model::CommandStore)
         : simulated(model)
     {
+        // The bus tests look at what went over the wire.
+        simulated.setKeepingFrames(true);
         if (!simulated.start()) {
             failed = "the simulator did not start";
             return;

@@ -225,6 +225,12 @@ void K730Simulator::setPaced(bool on)
     paced = on;
 }
 
+void K730Simulator::setKeepingFrames(bool keep)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    keepingFrames = keep;
+}
+
 QList<QByteArray> K730Simulator::frames() const
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -305,7 +311,8 @@ void K730Simulator::handleFrame(const QByteArray &frame, quint64 firstByteNs)
     QByteArray reply;
     {
         std::lock_guard<std::mutex> guard(lock);
-        received.append(frame);
+        if (keepingFrames)
+            received.append(frame);
         pace = paced;
         haveFault = takeFault(fault);
         if (!haveFault) {

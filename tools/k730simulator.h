@@ -108,7 +108,11 @@ public:
     void setPaced(bool paced);
 
     quint64 requestCount() const { return requests; }
-    // The request frames received so far, oldest first.
+    // While set, every request frame received is kept for frames(). Off at first, so that
+    // a simulator left answering a panel for days keeps its size; a test that looks at
+    // the wire turns it on.
+    void setKeepingFrames(bool keep);
+    // The request frames kept, oldest first.
     QList<QByteArray> frames() const;
     void clearFrames();
 
@@ -154,6 +158,7 @@ private:
     RandomFaults randomFaults;
     std::mt19937 random;
     QList<QByteArray> received;
+    bool keepingFrames = false;
     bool silent = false;
     bool garbageOnly = false;
     bool paced = false;

@@ -84,6 +84,7 @@ public:
         if (beforeStart)
             beforeStart();
         simulator.setCycleMs(400);
+        simulator.setKeepingFrames(true);
         started = simulator.start() && simulator.line().linkAsPort(QStringLiteral("COM1"));
         startWindow();
     }

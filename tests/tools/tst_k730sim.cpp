@@ -14,6 +14,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using Doser = K730Doser;
@@ -69,6 +72,7 @@ private slots:
     void shiftResetKeepsAllTimeTotals();
     void hangUpThenNewLine_underTheSameEntryKeepingTheController();
     void garbageOnly_actsButNeverAnswersReadably();
+    void framesKeptOnlyWhenAsked();
 
 private:
     // Sends one request and takes the controller's own reply to it.
@@ -431,6 +435,31 @@ void TestK730Sim::garbageOnly_actsButNeverAnswersReadably()
     com1->simulator().setGarbageOnly(false);
     QVERIFY(exchange(requestPacket(Codes::DoseWeight, 0), reply));
     compareValue(reply, 7.5, 3);
+}
+
+void TestK730Sim::framesKeptOnlyWhenAsked()
+{
+    // As k730-sim plays for a demonstration: nobody asked, so nothing is kept however
+    // long it answers.
+    K730Simulator unasked;
+    QVERIFY(unasked.start());
+    const int slave = ::open(QFile::encodeName(unasked.line().slavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(slave >= 0);
+    const QByteArray frame = requestFrame(Codes::DoseWeight, 0);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(::write(slave, frame.constData(), size_t(frame.size())), ssize_t(frame.size()));
+    QTRY_COMPARE(unasked.requestCount(), quint64(3));
+    ::close(slave);
+    QVERIFY(unasked.frames().isEmpty());
+
+    // The bus tests asked: each frame is kept until they say otherwise.
+    ZELK21DataPacket reply;
+    QVERIFY(exchange(requestPacket(Codes::DoseWeight, 0), reply));
+    QCOMPARE(com1->simulator().frames(), QList<QByteArray>{requestFrame(Codes::DoseWeight, 0)});
+    com1->simulator().setKeepingFrames(false);
+    QVERIFY(exchange(requestPacket(Codes::AllDoses, 0), reply));
+    QCOMPARE(com1->simulator().requestCount(), quint64(2));
+    QCOMPARE(com1->simulator().frames().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestK730Sim)
