@@ -495,6 +495,7 @@ bool Reports::eventFilter(QObject *watched, QEvent *event)
     for (QPushButton *button : {ui.deleteDataButton, ui.deleteAllDataButton, ui.deleteLogButton,
                                 ui.deleteAllLogButton})
         button->setVisible(mayDelete);
+    dateIndexTried[DataPage] = dateIndexTried[LogPage] = false;
     placeOverActiveWindow();
     if (ui.tabWidget->currentIndex() == DataPage)
         UpdateData();
@@ -561,12 +562,13 @@ void Reports::refresh(const Page &page)
 // Without an index on the date the date list and the day's first and last records each
 // scan the whole table, which on a log of years takes most of a second. The index is
 // only added: any reader's statements still work on the file. A file that cannot be
-// written is read without it.
+// written now (another program's lock, a read-only file) is read without it; each
+// attempt may wait out the lock, so there is one a showing, not one a refresh.
 void Reports::ensureDateIndex(const Page &page)
 {
-    if (dateIndexChecked[page.index])
+    if (dateIndexReady[page.index] || dateIndexTried[page.index])
         return;
-    dateIndexChecked[page.index] = true;
+    dateIndexTried[page.index] = true;
     SqliteDb *db = this->*page.db;
     dateIndexReady[page.index] = db->exec(page.dateIndex) == 0;
     if (!dateIndexReady[page.index])

@@ -76,6 +76,8 @@ private slots:
     void networkShareIsNotSupported();
     void dateIndexIsAddedToBothTables();
     void readOnlyFileIsListedWithoutTheIndex();
+    void dateIndexIsTriedOnceAShowingUntilItExists_data();
+    void dateIndexIsTriedOnceAShowingUntilItExists();
     void showsInTheMiddleOfTheWindowItCovers();
 
 private:
@@ -88,6 +90,9 @@ private:
     QString shareFolder() const { return drive("d:") + QStringLiteral("/share"); }
     void addTask(const char *date, const char *time, const char *doser, const char *weight);
     void addLog(const char *date, const char *time, const char *text);
+    // Breaks the weight history file and opens its connection anew, as the panel finds
+    // such a file when it starts; false when that could not be done.
+    bool reopenDataDbWith(DatabaseFault &fault);
     // The one file in `folder` whose name ends with `suffix`; empty unless exactly one.
     static QString exported(const QString &folder, const QString &suffix);
     std::unique_ptr<QTemporaryDir> folder;
@@ -127,6 +132,15 @@ void TestReports::addTask(const char *date, const char *time, const char *doser,
 void TestReports::addLog(const char *date, const char *time, const char *text)
 {
     QCOMPARE(logDb->exec("INSERT INTO Log (id, date, time, log_str) VALUES (NULL, ?, ?, ?);", {date, time, text}), 0);
+}
+
+bool TestReports::reopenDataDbWith(DatabaseFault &fault)
+{
+    const std::string path = dataDb->fileName;
+    dataDb.reset();
+    const bool made = fault.make(QString::fromStdString(path));
+    dataDb = std::make_unique<SqliteDb>(path);
+    return made && dataDb->isOpen;
 }
 
 QString TestReports::exported(const QString &folder, const QString &suffix)
@@ -781,6 +795,59 @@ void TestReports::readOnlyFileIsListedWithoutTheIndex()
     QCOMPARE(rowTexts(reports.findChild<QTableWidget *>(QStringLiteral("dataTable"))),
              QStringList{QStringLiteral("2026.12.14|08:00:00|д1|2")});
     QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestReports::dateIndexIsTriedOnceAShowingUntilItExists_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("repaired"); // the fault is gone before the second showing
+    QTest::newRow("lock held, then released") << int(DatabaseFault::Locked) << true;
+    QTest::newRow("read-only file") << int(DatabaseFault::ReadOnlyFile) << false;
+}
+
+void TestReports::dateIndexIsTriedOnceAShowingUntilItExists()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, repaired);
+    addTask("2026.12.14", "08:00:00", "д1", "1");
+    FileModesBind modesBind;
+    DatabaseFault broken(DatabaseFault::Kind(fault), "Task");
+    QVERIFY(reopenDataDbWith(broken));
+    Reports reports(dataDb.get(), logDb.get());
+    auto *table = reports.findChild<QTableWidget *>(QStringLiteral("dataTable"));
+    const QString failure = QStringLiteral("\n Reports::ensureDateIndex db error = ");
+    // A showing, and the weight page refreshed three times more within it.
+    const auto showAndRefresh = [&] {
+        reports.show();
+        QTest::mouseClick(reports.findChild<QPushButton *>(QStringLiteral("updateDataButton")), Qt::LeftButton);
+        QTest::mouseClick(reports.findChild<TabShowButtonEmbedded *>(QStringLiteral("logShowButton")), Qt::LeftButton);
+        QTest::mouseClick(reports.findChild<TabShowButtonEmbedded *>(QStringLiteral("dataShowButton")), Qt::LeftButton);
+    };
+    const auto dateIndexes = [&] {
+        return dataDb->exec("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Task';") == 0
+                   ? dataDb->cells
+                   : std::vector<std::string>{"(query failed)"};
+    };
+    {
+        StderrCapture errors;
+        showAndRefresh();
+        QCOMPARE(errors.text().count(failure), 1);
+    }
+    QCOMPARE(dateIndexes(), std::vector<std::string>{});
+    QCOMPARE(table->rowCount(), 1); // listed without it
+
+    if (repaired)
+        QVERIFY(broken.repair());
+    reports.hide();
+    {
+        StderrCapture errors;
+        showAndRefresh();
+        QCOMPARE(errors.text().count(failure), repaired ? 0 : 1);
+    }
+    QCOMPARE(dateIndexes(), repaired ? std::vector<std::string>{"Task_date"} : std::vector<std::string>{});
+    QCOMPARE(table->rowCount(), 1);
+    if (!repaired)
+        QVERIFY(broken.repair());
 }
 
 void TestReports::showsInTheMiddleOfTheWindowItCovers()
