@@ -154,6 +154,7 @@ private:
     void deleteHighlighted(const Page &page);
     void deleteListed(const Page &page);
     bool mayDelete(const char *where) const;
+    void warn(const QString &text);
     void rememberHighlighted(QTableWidget *table);
     void placeOverActiveWindow();
     // Writes the files (Windows path, bytes) and tells the operator how it went.

@@ -67,6 +67,8 @@ private slots:
     void deletingTheListedRecords();
     void deletesRefusedBelowTheAdjuster_data();
     void deletesRefusedBelowTheAdjuster();
+    void failedDeletionIsShownAndKeepsTheRows_data();
+    void failedDeletionIsShownAndKeepsTheRows();
     void exportsAreByteExact();
     void furtherDriveIsTheFirstOtherDrive();
     void exportIntoAFolderThatFailsIsNotSaved_data();
@@ -582,6 +584,57 @@ void TestReports::deletesRefusedBelowTheAdjuster()
         QCOMPARE(db->exec(db == dataDb.get() ? "SELECT count(*) FROM Task;" : "SELECT count(*) FROM Log;"), 0);
         QCOMPARE(db->cells.at(0), std::string("2"));
     }
+}
+
+void TestReports::failedDeletionIsShownAndKeepsTheRows_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("boxes");
+    const QList<QPair<const char *, int>> faults{{"lock held", DatabaseFault::Locked},
+                                                {"read-only file", DatabaseFault::ReadOnlyFile}};
+    for (const auto &[name, fault] : faults) {
+        QTest::newRow(QByteArray(name).append(", one record"))
+            << fault << QStringLiteral("deleteDataButton")
+            << QStringList{QStringLiteral("удалить выбранную запись"), QStringLiteral("запись не удалена")};
+        QTest::newRow(QByteArray(name).append(", listed records"))
+            << fault << QStringLiteral("deleteAllDataButton")
+            << QStringList{QStringLiteral("удалить все записи (2)"), QStringLiteral("записи не удалены")};
+    }
+}
+
+void TestReports::failedDeletionIsShownAndKeepsTheRows()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, button);
+    QFETCH(QStringList, boxes);
+    addTask("2026.12.14", "08:00:00", "д1", "1");
+    addTask("2026.12.14", "09:00:00", "д1", "2");
+    FileModesBind modesBind;
+    DatabaseFault broken(DatabaseFault::Kind(fault), "Task");
+    QVERIFY(reopenDataDbWith(broken));
+    QCOMPARE(dataDb->isReadOnly(), fault == DatabaseFault::ReadOnlyFile);
+    UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+    Reports reports(dataDb.get(), logDb.get());
+    reports.show();
+    auto *table = reports.findChild<QTableWidget *>(QStringLiteral("dataTable"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    const QStringList listed = rowTexts(table);
+    QCOMPARE(listed.size(), 2);
+
+    StderrCapture errors;
+    {
+        // The operator answers "Да", and then hears that it failed.
+        AnsweredBoxes answered;
+        QTest::mouseClick(reports.findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(answered.texts(), boxes);
+    }
+    QVERIFY(errors.text().contains(QStringLiteral(" db error = ")));
+    QCOMPARE(rowTexts(table), listed);
+    QCOMPARE(table->currentRow(), 0);
+    QVERIFY(broken.repair());
+    QCOMPARE(dataDb->exec("SELECT count(*) FROM Task;"), 0);
+    QCOMPARE(dataDb->cells.at(0), std::string("2"));
 }
 
 void TestReports::exportsAreByteExact()
