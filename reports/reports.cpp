@@ -495,6 +495,7 @@ bool Reports::eventFilter(QObject *watched, QEvent *event)
     for (QPushButton *button : {ui.deleteDataButton, ui.deleteAllDataButton, ui.deleteLogButton,
                                 ui.deleteAllLogButton})
         button->setVisible(mayDelete);
+    dateIndexTried[DataPage] = dateIndexTried[LogPage] = false;
     placeOverActiveWindow();
     if (ui.tabWidget->currentIndex() == DataPage)
         UpdateData();
@@ -561,12 +562,13 @@ void Reports::refresh(const Page &page)
 // Without an index on the date the date list and the day's first and last records each
 // scan the whole table, which on a log of years takes most of a second. The index is
 // only added: any reader's statements still work on the file. A file that cannot be
-// written is read without it.
+// written now (another program's lock, a read-only file) is read without it; each
+// attempt may wait out the lock, so there is one a showing, not one a refresh.
 void Reports::ensureDateIndex(const Page &page)
 {
-    if (dateIndexChecked[page.index])
+    if (dateIndexReady[page.index] || dateIndexTried[page.index])
         return;
-    dateIndexChecked[page.index] = true;
+    dateIndexTried[page.index] = true;
     SqliteDb *db = this->*page.db;
     dateIndexReady[page.index] = db->exec(page.dateIndex) == 0;
     if (!dateIndexReady[page.index])
@@ -805,6 +807,12 @@ bool Reports::mayDelete(const char *where) const
     return false;
 }
 
+void Reports::warn(const QString &text)
+{
+    warningBox->setText(text);
+    warningBox->exec();
+}
+
 void Reports::deleteHighlighted(const Page &page)
 {
     QTableWidget *table = ui.*page.table;
@@ -814,8 +822,7 @@ void Reports::deleteHighlighted(const Page &page)
         table->currentRow() >= 0 && table->columnCount() > 0 ? table->item(table->currentRow(), table->columnCount() - 1)
                                                              : nullptr;
     if (selectedRecordId.isEmpty() || !idItem || idItem->text() != selectedRecordId) {
-        warningBox->setText(QStringLiteral("выберите запись для удаления"));
-        warningBox->exec();
+        warn(QStringLiteral("выберите запись для удаления"));
         return;
     }
     questionBox->setText(QStringLiteral("удалить выбранную запись"));
@@ -825,8 +832,10 @@ void Reports::deleteHighlighted(const Page &page)
     SqliteDb *db = this->*page.db;
     if (!db || !mayDelete(page.index == DataPage ? "DeleteData" : "DeleteLog"))
         return;
+    // A failed deletion leaves the rows listed as they were, and the operator is told.
     if (db->exec(page.deleteOne, {selectedRecordId.toStdString()}) != 0) {
         reportDbError(page.deleteOneError, db);
+        warn(QStringLiteral("запись не удалена"));
         return;
     }
     refresh(page);
@@ -837,8 +846,7 @@ void Reports::deleteListed(const Page &page)
     QTableWidget *table = ui.*page.table;
     const int count = table->rowCount();
     if ((firstRecordId == 0 && lastRecordId == 0) || count == 0) {
-        warningBox->setText(QStringLiteral("нет записей для удаления"));
-        warningBox->exec();
+        warn(QStringLiteral("нет записей для удаления"));
         return;
     }
     questionBox->setText(QStringLiteral("удалить все записи (%1)").arg(count));
@@ -851,6 +859,7 @@ void Reports::deleteListed(const Page &page)
     // The same records the rows step listed: the id range within the time window.
     if (db->exec(page.deleteListed, listedWindow()) != 0) {
         reportDbError(page.deleteListedError, db);
+        warn(QStringLiteral("записи не удалены"));
         return;
     }
     refresh(page);
@@ -980,6 +989,5 @@ void Reports::saveFiles(const QList<QPair<QString, QByteArray>> &files)
         }
     }
     busyDialog->hide();
-    warningBox->setText(written > 0 && !failed ? QStringLiteral("отчет сохранен") : QStringLiteral("отчет не сохранен"));
-    warningBox->exec();
+    warn(written > 0 && !failed ? QStringLiteral("отчет сохранен") : QStringLiteral("отчет не сохранен"));
 }

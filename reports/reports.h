@@ -154,6 +154,7 @@ private:
     void deleteHighlighted(const Page &page);
     void deleteListed(const Page &page);
     bool mayDelete(const char *where) const;
+    void warn(const QString &text);
     void rememberHighlighted(QTableWidget *table);
     void placeOverActiveWindow();
     // Writes the files (Windows path, bytes) and tells the operator how it went.
@@ -177,7 +178,9 @@ private:
     int firstRecordId = 0;
     int lastRecordId = 0;
     QString shareFolderPath;
-    // Whether this dialog has made sure of the date index of each table.
-    bool dateIndexChecked[2] = {false, false};
+    // Whether the date index of each table exists, and whether it was tried during this
+    // showing: a table without it is tried once a showing, as the lock or the file mode
+    // that stopped it may be gone by then.
+    bool dateIndexTried[2] = {false, false};
     bool dateIndexReady[2] = {false, false};
 };

@@ -67,6 +67,8 @@ private slots:
     void deletingTheListedRecords();
     void deletesRefusedBelowTheAdjuster_data();
     void deletesRefusedBelowTheAdjuster();
+    void failedDeletionIsShownAndKeepsTheRows_data();
+    void failedDeletionIsShownAndKeepsTheRows();
     void exportsAreByteExact();
     void furtherDriveIsTheFirstOtherDrive();
     void exportIntoAFolderThatFailsIsNotSaved_data();
@@ -76,6 +78,8 @@ private slots:
     void networkShareIsNotSupported();
     void dateIndexIsAddedToBothTables();
     void readOnlyFileIsListedWithoutTheIndex();
+    void dateIndexIsTriedOnceAShowingUntilItExists_data();
+    void dateIndexIsTriedOnceAShowingUntilItExists();
     void showsInTheMiddleOfTheWindowItCovers();
 
 private:
@@ -88,6 +92,9 @@ private:
     QString shareFolder() const { return drive("d:") + QStringLiteral("/share"); }
     void addTask(const char *date, const char *time, const char *doser, const char *weight);
     void addLog(const char *date, const char *time, const char *text);
+    // Breaks the weight history file and opens its connection anew, as the panel finds
+    // such a file when it starts; false when that could not be done.
+    bool reopenDataDbWith(DatabaseFault &fault);
     // The one file in `folder` whose name ends with `suffix`; empty unless exactly one.
     static QString exported(const QString &folder, const QString &suffix);
     std::unique_ptr<QTemporaryDir> folder;
@@ -127,6 +134,15 @@ void TestReports::addTask(const char *date, const char *time, const char *doser,
 void TestReports::addLog(const char *date, const char *time, const char *text)
 {
     QCOMPARE(logDb->exec("INSERT INTO Log (id, date, time, log_str) VALUES (NULL, ?, ?, ?);", {date, time, text}), 0);
+}
+
+bool TestReports::reopenDataDbWith(DatabaseFault &fault)
+{
+    const std::string path = dataDb->fileName;
+    dataDb.reset();
+    const bool made = fault.make(QString::fromStdString(path));
+    dataDb = std::make_unique<SqliteDb>(path);
+    return made && dataDb->isOpen;
 }
 
 QString TestReports::exported(const QString &folder, const QString &suffix)
@@ -570,6 +586,57 @@ void TestReports::deletesRefusedBelowTheAdjuster()
     }
 }
 
+void TestReports::failedDeletionIsShownAndKeepsTheRows_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("boxes");
+    const QList<QPair<const char *, int>> faults{{"lock held", DatabaseFault::Locked},
+                                                {"read-only file", DatabaseFault::ReadOnlyFile}};
+    for (const auto &[name, fault] : faults) {
+        QTest::newRow(QByteArray(name).append(", one record"))
+            << fault << QStringLiteral("deleteDataButton")
+            << QStringList{QStringLiteral("удалить выбранную запись"), QStringLiteral("запись не удалена")};
+        QTest::newRow(QByteArray(name).append(", listed records"))
+            << fault << QStringLiteral("deleteAllDataButton")
+            << QStringList{QStringLiteral("удалить все записи (2)"), QStringLiteral("записи не удалены")};
+    }
+}
+
+void TestReports::failedDeletionIsShownAndKeepsTheRows()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, button);
+    QFETCH(QStringList, boxes);
+    addTask("2026.12.14", "08:00:00", "д1", "1");
+    addTask("2026.12.14", "09:00:00", "д1", "2");
+    FileModesBind modesBind;
+    DatabaseFault broken(DatabaseFault::Kind(fault), "Task");
+    QVERIFY(reopenDataDbWith(broken));
+    QCOMPARE(dataDb->isReadOnly(), fault == DatabaseFault::ReadOnlyFile);
+    UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+    Reports reports(dataDb.get(), logDb.get());
+    reports.show();
+    auto *table = reports.findChild<QTableWidget *>(QStringLiteral("dataTable"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    const QStringList listed = rowTexts(table);
+    QCOMPARE(listed.size(), 2);
+
+    StderrCapture errors;
+    {
+        // The operator answers "Да", and then hears that it failed.
+        AnsweredBoxes answered;
+        QTest::mouseClick(reports.findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(answered.texts(), boxes);
+    }
+    QVERIFY(errors.text().contains(QStringLiteral(" db error = ")));
+    QCOMPARE(rowTexts(table), listed);
+    QCOMPARE(table->currentRow(), 0);
+    QVERIFY(broken.repair());
+    QCOMPARE(dataDb->exec("SELECT count(*) FROM Task;"), 0);
+    QCOMPARE(dataDb->cells.at(0), std::string("2"));
+}
+
 void TestReports::exportsAreByteExact()
 {
     addTask("2026.12.14", "08:00:00", "дозатор 1", "12.5");
@@ -781,6 +848,59 @@ void TestReports::readOnlyFileIsListedWithoutTheIndex()
     QCOMPARE(rowTexts(reports.findChild<QTableWidget *>(QStringLiteral("dataTable"))),
              QStringList{QStringLiteral("2026.12.14|08:00:00|д1|2")});
     QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestReports::dateIndexIsTriedOnceAShowingUntilItExists_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("repaired"); // the fault is gone before the second showing
+    QTest::newRow("lock held, then released") << int(DatabaseFault::Locked) << true;
+    QTest::newRow("read-only file") << int(DatabaseFault::ReadOnlyFile) << false;
+}
+
+void TestReports::dateIndexIsTriedOnceAShowingUntilItExists()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, repaired);
+    addTask("2026.12.14", "08:00:00", "д1", "1");
+    FileModesBind modesBind;
+    DatabaseFault broken(DatabaseFault::Kind(fault), "Task");
+    QVERIFY(reopenDataDbWith(broken));
+    Reports reports(dataDb.get(), logDb.get());
+    auto *table = reports.findChild<QTableWidget *>(QStringLiteral("dataTable"));
+    const QString failure = QStringLiteral("\n Reports::ensureDateIndex db error = ");
+    // A showing, and the weight page refreshed three times more within it.
+    const auto showAndRefresh = [&] {
+        reports.show();
+        QTest::mouseClick(reports.findChild<QPushButton *>(QStringLiteral("updateDataButton")), Qt::LeftButton);
+        QTest::mouseClick(reports.findChild<TabShowButtonEmbedded *>(QStringLiteral("logShowButton")), Qt::LeftButton);
+        QTest::mouseClick(reports.findChild<TabShowButtonEmbedded *>(QStringLiteral("dataShowButton")), Qt::LeftButton);
+    };
+    const auto dateIndexes = [&] {
+        return dataDb->exec("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Task';") == 0
+                   ? dataDb->cells
+                   : std::vector<std::string>{"(query failed)"};
+    };
+    {
+        StderrCapture errors;
+        showAndRefresh();
+        QCOMPARE(errors.text().count(failure), 1);
+    }
+    QCOMPARE(dateIndexes(), std::vector<std::string>{});
+    QCOMPARE(table->rowCount(), 1); // listed without it
+
+    if (repaired)
+        QVERIFY(broken.repair());
+    reports.hide();
+    {
+        StderrCapture errors;
+        showAndRefresh();
+        QCOMPARE(errors.text().count(failure), repaired ? 0 : 1);
+    }
+    QCOMPARE(dateIndexes(), repaired ? std::vector<std::string>{"Task_date"} : std::vector<std::string>{});
+    QCOMPARE(table->rowCount(), 1);
+    if (!repaired)
+        QVERIFY(broken.repair());
 }
 
 void TestReports::showsInTheMiddleOfTheWindowItCovers()
