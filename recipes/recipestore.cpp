@@ -158,7 +158,10 @@ bool isWritable(const QString &path)
     if (!info.isFile())
         return false;
     const QFile::Permissions rights = QFile::permissions(path);
-    return rights.testFlag(QFile::ReadUser) && rights.testFlag(QFile::WriteUser);
+    // The "User" rights say what this process may do, and root may always write; the
+    // owner's write bit is what marks the file itself read-only.
+    return rights.testFlag(QFile::ReadUser) && rights.testFlag(QFile::WriteUser)
+           && rights.testFlag(QFile::WriteOwner);
 }
 
 bool writeLastName(const QString &path, const QString &name)

@@ -46,7 +46,8 @@ bool writeDescription(const QString &path, const QString &description);
 // Removes a recipe file with what the engine may have left beside it; true when it is
 // gone.
 bool remove(const QString &path);
-// Whether the file may be changed: it exists with the owner's read and write rights.
+// Whether the file may be changed: it exists, this process may read and write it, and
+// the file is not marked read-only (its owner's write bit is set), whoever runs the panel.
 bool isWritable(const QString &path);
 
 // "lastreceipt.dat": the name as Windows-1251 bytes, no terminator, no line end.

@@ -108,6 +108,7 @@ private slots:
     void delete_removesFileThenItem();
     void delete_failedKeepsTheItem();
     void factoryRecipe_notRewrittenRenamedDeletedOrDescribed();
+    void readOnlyRecipe_loadedButNotChangedEvenByRoot();
     void description_changeStoredAndRestoredWhenRefused();
     void lastRecipe_plantedPathOutsideTheFolderIgnored();
     void listArrows_tapMovesOneRowHoldRepeatsWithoutBlocking();
@@ -613,6 +614,42 @@ void TestRecipeDialogs::factoryRecipe_notRewrittenRenamedDeletedOrDescribed()
     // It can be loaded.
     dialog->loadReceiptButton->click();
     QCOMPARE(owner->requests, 1);
+}
+
+void TestRecipeDialogs::readOnlyRecipe_loadedButNotChangedEvenByRoot()
+{
+    // Without FileModesBind: a panel run by root must still leave a read-only file alone.
+    makeRecipe(Factory);
+    const QString name = QStringLiteral("только чтение");
+    creation->show();
+    creation->receiptNamelineEdit->enterText(name);
+    creation->descriptionTextEdit->enterText(QStringLiteral("описание"));
+    creation->saveButton->click();
+    QCOMPARE(owner->requests, 1);
+    QVERIFY(QFile::setPermissions(pathOf(name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QStringList before = recipestore::list(storeFolder());
+
+    openDialog();
+    QCOMPARE(dialog->receiptNamelineEdit->text(), name);
+    op->texts.clear();
+    dialog->changeReceiptButton->click();
+    dialog->deleteReceiptButton->click();
+    dialog->receiptNamelineEdit->enterText(QStringLiteral("другое имя"));
+    QVERIFY(op->texts.isEmpty());
+    QCOMPARE(owner->requests, 1);
+    QCOMPARE(recipestore::list(storeFolder()), before);
+
+    dialog->descriptionTextEdit->enterText(QStringLiteral("новое"));
+    QTRY_COMPARE(op->texts.size(), 2);
+    QCOMPARE(op->texts.last(), QStringLiteral("Описание рецепта \"только чтение\" изменять нельзя"));
+    QCOMPARE(dialog->descriptionTextEdit->toPlainText(), QStringLiteral("описание"));
+    QCOMPARE(recipestore::readDescription(pathOf(name)), QStringLiteral("описание"));
+
+    com1->simulator().clearFrames();
+    dialog->loadReceiptButton->click();
+    QCOMPARE(owner->requests, 2);
+    QCOMPARE(com1->simulator().frames(), simulatorFrames());
+    QCOMPARE(owner->button->text(), name);
 }
 
 void TestRecipeDialogs::description_changeStoredAndRestoredWhenRefused()
