@@ -361,6 +361,11 @@ void ReceiptDialog::loadReceipt()
     if (!confirm(QStringLiteral("Загрузка рецепта"), QStringLiteral("Загрузить рецепт ") + quoted(name)))
         return;
     startRequest(Request::Load, name);
+    // The owner's open would make a file that is gone again, as an empty recipe.
+    if (!QFileInfo(path).isFile()) {
+        receiptWasNotLoaded();
+        return;
+    }
     emit receiptCanBeLoaded(path);
 }
 
@@ -478,8 +483,8 @@ void ReceiptDialog::receiptWasNotLoaded()
 {
     const QString requested = pendingName;
     finishRequest();
-    // The label keeps naming the recipe that is really loaded.
-    currentReceiptNameLabel->setText(currentReceiptName);
+    // The label goes on showing what it showed before the load ("отсутствует" when
+    // nothing was loaded).
     if (!requested.isEmpty())
         warn(QStringLiteral("Загрузка рецепта"), QStringLiteral("Рецепт ") + quoted(requested) + QStringLiteral(" не загружен"));
     closeWindow();

@@ -101,6 +101,8 @@ private slots:
     void load_failedKeepsNamingTheLoadedRecipe();
     void load_lateAnswerIsTaken();
     void load_ownerThatNeverAnswersLeavesTheDialogUsable();
+    void load_failedNamesNoRecipeAndCreatesNoFile_data();
+    void load_failedNamesNoRecipeAndCreatesNoFile();
     void rewrite_storesTheDoserParametersAgain();
     void rename_renamesFileLabelButtonAndLastRecipe();
     void rename_refusals_data();
@@ -474,6 +476,38 @@ void TestRecipeDialogs::load_ownerThatNeverAnswersLeavesTheDialogUsable()
     QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
     dialog->closeButton->click();
     QVERIFY(!dialog->isVisible());
+}
+
+void TestRecipeDialogs::load_failedNamesNoRecipeAndCreatesNoFile_data()
+{
+    QTest::addColumn<bool>("deletedBehindTheDialog");
+    QTest::newRow("no parameters of this doser") << false;
+    QTest::newRow("file deleted behind the dialog") << true;
+}
+
+void TestRecipeDialogs::load_failedNamesNoRecipeAndCreatesNoFile()
+{
+    QFETCH(bool, deletedBehindTheDialog);
+    makeRecipe(Factory);
+    makeRecipe(QStringLiteral("пустой"));
+    openDialog();
+    select(QStringLiteral("пустой"));
+    QCOMPARE(dialog->currentReceiptNameLabel->text(), QStringLiteral("отсутствует"));
+    if (deletedBehindTheDialog)
+        QVERIFY(QFile::remove(pathOf(QStringLiteral("пустой"))));
+    op->texts.clear();
+    dialog->loadReceiptButton->click();
+    QCOMPARE(op->texts, (QStringList{QStringLiteral("Загрузить рецепт \"пустой\""),
+                                    QStringLiteral("Рецепт \"пустой\" не загружен")}));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(QFileInfo::exists(pathOf(QStringLiteral("пустой"))), !deletedBehindTheDialog);
+    QCOMPARE(dialog->currentReceiptNameLabel->text(), QStringLiteral("отсутствует"));
+    QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
+
+    openDialog();
+    QCOMPARE(listed(), deletedBehindTheDialog ? QStringList{Factory} : (QStringList{Factory, QStringLiteral("пустой")}));
+    QCOMPARE(dialog->currentReceiptNameLabel->text(), QStringLiteral("отсутствует"));
+    QVERIFY(dialog->loadReceiptButton->isEnabled());
 }
 
 void TestRecipeDialogs::rewrite_storesTheDoserParametersAgain()
