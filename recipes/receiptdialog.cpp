@@ -427,7 +427,7 @@ void ReceiptDialog::renameReceipt(QString newName)
     const QString from = recipestore::filePath(folder, oldName);
     const QString to = recipestore::filePath(folder, newName);
     // QFile::rename never replaces an existing file.
-    if (to.isEmpty() || QFileInfo::exists(to) || !QFile::rename(from, to)) {
+    if (to.isEmpty() || recipestore::nameTaken(folder, newName) || !QFile::rename(from, to)) {
         warn(title, QStringLiteral("Рецепт ") + quoted(oldName) + QStringLiteral(" не переименован"));
         return;
     }
@@ -453,8 +453,9 @@ void ReceiptDialog::renameReceipt(QString newName)
 
 bool ReceiptDialog::receiptExistsInList(const QString &name) const
 {
+    // Letter case does not tell two recipe files apart on the panel's file system.
     for (int row = 0; row < receiptListWidget->count(); ++row)
-        if (receiptNameFromItem(receiptListWidget->item(row)->text()) == name)
+        if (receiptNameFromItem(receiptListWidget->item(row)->text()).compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -100,6 +100,17 @@ QStringList list(const QString &folder)
     return names;
 }
 
+bool nameTaken(const QString &folder, const QString &name)
+{
+    const QString fileName = name + Extension;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool create(const QString &path, const QString &description)
 {
     if (path.isEmpty() || QFileInfo::exists(path))

@@ -34,6 +34,9 @@ QString filePath(const QString &folder, const QString &name);
 
 // The recipe names in `folder` (its "*.db" files, hidden ones too, no links), sorted.
 QStringList list(const QString &folder);
+// Whether `folder` holds an entry that the panel's file system takes for the file of
+// recipe `name`: there, names that differ only in letter case are one file.
+bool nameTaken(const QString &folder, const QString &name);
 
 // Creates the new recipe file `path` with its description table and one description
 // row. Fails when the file exists already; a failure leaves no file behind.

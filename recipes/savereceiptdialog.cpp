@@ -8,7 +8,6 @@
 #include "scrollsteps.h"
 #include "texteditembedded.h"
 
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -64,12 +63,13 @@ void SaveReceiptDialog::saveReceipt()
         warn(title, refusal.toHtmlEscaped());
         return;
     }
-    const QString path = recipestore::filePath(ReceiptDialog::storeFolder(), receiptName);
+    const QString folder = ReceiptDialog::storeFolder();
+    const QString path = recipestore::filePath(folder, receiptName);
     if (path.isEmpty()) {
         warn(title, QStringLiteral("Папка рецептов недоступна"));
         return;
     }
-    if (QFileInfo::exists(path)) {
+    if (recipestore::nameTaken(folder, receiptName)) {
         warn(title, QStringLiteral("Рецепт с названием \"") + receiptName.toHtmlEscaped() + QStringLiteral("\" существует"));
         return;
     }

@@ -96,6 +96,8 @@ private slots:
     void create_saveThatFailsLeavesNoRecipe();
     void create_fileThatCannotBeMadeWarnsAndAsksNothing();
     void create_ownerThatNeverAnswersLeavesTheDialogUsable();
+    void names_differingOnlyInLetterCaseAreOneRecipe_data();
+    void names_differingOnlyInLetterCaseAreOneRecipe();
     void open_withoutFactoryRecipeWarnsThenShowsTheList();
     void load_sendsTheFramesAndNamesTheRecipe();
     void load_failedKeepsNamingTheLoadedRecipe();
@@ -365,6 +367,51 @@ void TestRecipeDialogs::create_ownerThatNeverAnswersLeavesTheDialogUsable()
     // And the dialog works on.
     creation->cancelButton->click();
     QVERIFY(!creation->isVisible());
+}
+
+void TestRecipeDialogs::names_differingOnlyInLetterCaseAreOneRecipe_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("Cyrillic") << QStringLiteral("рецепт") << QStringLiteral("РЕЦЕПТ");
+    QTest::newRow("Latin") << QStringLiteral("abc") << QStringLiteral("ABC");
+    QTest::newRow("yo") << QStringLiteral("ёлка") << QStringLiteral("ЁЛКА");
+    QTest::newRow("factory recipe") << Factory << QStringLiteral("Заводские Установки");
+}
+
+void TestRecipeDialogs::names_differingOnlyInLetterCaseAreOneRecipe()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, other);
+    makeRecipe(Factory);
+    if (existing != Factory)
+        makeRecipe(existing);
+    makeRecipe(QStringLiteral("xyz"));
+    const QStringList before = recipestore::list(storeFolder());
+    const QString refusal = QStringLiteral("Рецепт с названием \"") + other + QStringLiteral("\" существует");
+
+    creation->show();
+    creation->receiptNamelineEdit->enterText(other);
+    op->texts.clear();
+    creation->saveButton->click();
+    QCOMPARE(op->texts, QStringList{refusal});
+    QCOMPARE(recipestore::list(storeFolder()), before);
+    QCOMPARE(owner->requests, 0);
+    creation->cancelButton->click();
+
+    openDialog();
+    select(QStringLiteral("xyz"));
+    dialog->receiptNamelineEdit->enterText(other);
+    QCOMPARE(op->texts, QStringList{refusal});
+    QCOMPARE(recipestore::list(storeFolder()), before);
+    QCOMPARE(dialog->receiptNamelineEdit->text(), QStringLiteral("xyz"));
+
+    // A recipe renamed to its own name in other letter case stays as it is.
+    select(existing);
+    op->texts.clear();
+    dialog->receiptNamelineEdit->enterText(other);
+    QCOMPARE(op->texts, QStringList());
+    QCOMPARE(recipestore::list(storeFolder()), before);
 }
 
 void TestRecipeDialogs::open_withoutFactoryRecipeWarnsThenShowsTheList()
