@@ -96,6 +96,8 @@ private slots:
     void create_saveThatFailsLeavesNoRecipe();
     void create_fileThatCannotBeMadeWarnsAndAsksNothing();
     void create_ownerThatNeverAnswersLeavesTheDialogUsable();
+    void create_lateSaveAfterTheTimeOutLeavesNoRecipe_data();
+    void create_lateSaveAfterTheTimeOutLeavesNoRecipe();
     void names_differingOnlyInLetterCaseAreOneRecipe_data();
     void names_differingOnlyInLetterCaseAreOneRecipe();
     void open_withoutFactoryRecipeWarnsThenShowsTheList();
@@ -367,6 +369,51 @@ void TestRecipeDialogs::create_ownerThatNeverAnswersLeavesTheDialogUsable()
     // And the dialog works on.
     creation->cancelButton->click();
     QVERIFY(!creation->isVisible());
+}
+
+void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe_data()
+{
+    QTest::addColumn<bool>("answeredBeforeRetry");
+    QTest::newRow("late save and answer") << true;
+    // The owner has written the file but not answered yet when the name is entered again.
+    QTest::newRow("late save, answer after the retry") << false;
+}
+
+void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe()
+{
+    QFETCH(bool, answeredBeforeRetry);
+    makeRecipe(Factory);
+    const QString name = QStringLiteral("опоздал");
+    RecipeTiming::ownerAnswerLimitMs = 300;
+    owner->answer = RecipeOwner::Answer::Never;
+    creation->show();
+    creation->receiptNamelineEdit->enterText(name);
+    op->texts.clear();
+    creation->saveButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(op->texts, QStringList{QStringLiteral("Нет ответа: рецепт \"опоздал\" не сохранен")}, 5000);
+    QVERIFY(!QFileInfo::exists(pathOf(name)));
+    const std::function<void()> lateAnswer = owner->heldBack;
+
+    if (answeredBeforeRetry) {
+        lateAnswer();
+        QVERIFY(!QFileInfo::exists(pathOf(name)));
+        QCOMPARE(recipestore::list(storeFolder()), QStringList{Factory});
+        QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
+    } else {
+        QVERIFY(owner->storeParameters(pathOf(name)));
+    }
+
+    // The same name is a new recipe again.
+    owner->answer = RecipeOwner::Answer::AtOnce;
+    op->texts.clear();
+    creation->saveButton->click();
+    QCOMPARE(op->texts, QStringList());
+    QCOMPARE(owner->button->text(), name);
+    if (!answeredBeforeRetry)
+        lateAnswer();
+    QCOMPARE(recipestore::list(storeFolder()), (QStringList{Factory, name}));
+    QCOMPARE(recipestore::readDescription(pathOf(name)), recipestore::placeholder());
+    QCOMPARE(deviceTable(name), cellsOf(simulatorFrames()));
 }
 
 void TestRecipeDialogs::names_differingOnlyInLetterCaseAreOneRecipe_data()
