@@ -361,6 +361,11 @@ void ReceiptDialog::loadReceipt()
     if (!confirm(QStringLiteral("Загрузка рецепта"), QStringLiteral("Загрузить рецепт ") + quoted(name)))
         return;
     startRequest(Request::Load, name);
+    // The owner's open would make a file that is gone again, as an empty recipe.
+    if (!QFileInfo(path).isFile()) {
+        receiptWasNotLoaded();
+        return;
+    }
     emit receiptCanBeLoaded(path);
 }
 
@@ -422,7 +427,7 @@ void ReceiptDialog::renameReceipt(QString newName)
     const QString from = recipestore::filePath(folder, oldName);
     const QString to = recipestore::filePath(folder, newName);
     // QFile::rename never replaces an existing file.
-    if (to.isEmpty() || QFileInfo::exists(to) || !QFile::rename(from, to)) {
+    if (to.isEmpty() || recipestore::nameTaken(folder, newName) || !QFile::rename(from, to)) {
         warn(title, QStringLiteral("Рецепт ") + quoted(oldName) + QStringLiteral(" не переименован"));
         return;
     }
@@ -448,8 +453,9 @@ void ReceiptDialog::renameReceipt(QString newName)
 
 bool ReceiptDialog::receiptExistsInList(const QString &name) const
 {
+    // Letter case does not tell two recipe files apart on the panel's file system.
     for (int row = 0; row < receiptListWidget->count(); ++row)
-        if (receiptNameFromItem(receiptListWidget->item(row)->text()) == name)
+        if (receiptNameFromItem(receiptListWidget->item(row)->text()).compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -478,8 +484,8 @@ void ReceiptDialog::receiptWasNotLoaded()
 {
     const QString requested = pendingName;
     finishRequest();
-    // The label keeps naming the recipe that is really loaded.
-    currentReceiptNameLabel->setText(currentReceiptName);
+    // The label goes on showing what it showed before the load ("отсутствует" when
+    // nothing was loaded).
     if (!requested.isEmpty())
         warn(QStringLiteral("Загрузка рецепта"), QStringLiteral("Рецепт ") + quoted(requested) + QStringLiteral(" не загружен"));
     closeWindow();

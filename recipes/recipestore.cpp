@@ -100,6 +100,17 @@ QStringList list(const QString &folder)
     return names;
 }
 
+bool nameTaken(const QString &folder, const QString &name)
+{
+    const QString fileName = name + Extension;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool create(const QString &path, const QString &description)
 {
     if (path.isEmpty() || QFileInfo::exists(path))
@@ -118,6 +129,15 @@ bool create(const QString &path, const QString &description)
         return false;
     }
     return true;
+}
+
+bool hasDescriptionTable(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    SqliteQuery file(utf8(path));
+    return file.exec("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'receiptdescription';") == 0
+           && !file.cells.empty();
 }
 
 QString readDescription(const QString &path)
@@ -158,7 +178,10 @@ bool isWritable(const QString &path)
     if (!info.isFile())
         return false;
     const QFile::Permissions rights = QFile::permissions(path);
-    return rights.testFlag(QFile::ReadUser) && rights.testFlag(QFile::WriteUser);
+    // The "User" rights say what this process may do, and root may always write; the
+    // owner's write bit is what marks the file itself read-only.
+    return rights.testFlag(QFile::ReadUser) && rights.testFlag(QFile::WriteUser)
+           && rights.testFlag(QFile::WriteOwner);
 }
 
 bool writeLastName(const QString &path, const QString &name)

@@ -34,10 +34,16 @@ QString filePath(const QString &folder, const QString &name);
 
 // The recipe names in `folder` (its "*.db" files, hidden ones too, no links), sorted.
 QStringList list(const QString &folder);
+// Whether `folder` holds an entry that the panel's file system takes for the file of
+// recipe `name`: there, names that differ only in letter case are one file.
+bool nameTaken(const QString &folder, const QString &name);
 
 // Creates the new recipe file `path` with its description table and one description
 // row. Fails when the file exists already; a failure leaves no file behind.
 bool create(const QString &path, const QString &description);
+// Whether the file holds the description table, as every recipe file that the dialogs
+// make does. Never creates the file.
+bool hasDescriptionTable(const QString &path);
 // The stored description, or the placeholder when the file, its table or its row is
 // missing. Never creates the file.
 QString readDescription(const QString &path);
@@ -46,7 +52,8 @@ bool writeDescription(const QString &path, const QString &description);
 // Removes a recipe file with what the engine may have left beside it; true when it is
 // gone.
 bool remove(const QString &path);
-// Whether the file may be changed: it exists with the owner's read and write rights.
+// Whether the file may be changed: it exists, this process may read and write it, and
+// the file is not marked read-only (its owner's write bit is set), whoever runs the panel.
 bool isWritable(const QString &path);
 
 // "lastreceipt.dat": the name as Windows-1251 bytes, no terminator, no line end.

@@ -8,7 +8,6 @@
 #include "scrollsteps.h"
 #include "texteditembedded.h"
 
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -64,12 +63,15 @@ void SaveReceiptDialog::saveReceipt()
         warn(title, refusal.toHtmlEscaped());
         return;
     }
-    const QString path = recipestore::filePath(ReceiptDialog::storeFolder(), receiptName);
+    const QString folder = ReceiptDialog::storeFolder();
+    const QString path = recipestore::filePath(folder, receiptName);
     if (path.isEmpty()) {
         warn(title, QStringLiteral("Папка рецептов недоступна"));
         return;
     }
-    if (QFileInfo::exists(path)) {
+    // A late save whose answer has not come yet does not hold the name.
+    removeLateSaves();
+    if (recipestore::nameTaken(folder, receiptName)) {
         warn(title, QStringLiteral("Рецепт с названием \"") + receiptName.toHtmlEscaped() + QStringLiteral("\" существует"));
         return;
     }
@@ -95,10 +97,12 @@ void SaveReceiptDialog::endWaiting()
 
 void SaveReceiptDialog::receiptWasSaved()
 {
-    // An answer that comes when none is awaited (after the time-out) changes nothing:
-    // its recipe file is gone already.
-    if (!waitingForOwner)
+    // An answer that comes when none is awaited (after the time-out) names no recipe;
+    // what its save wrote goes again.
+    if (!waitingForOwner) {
+        removeLateSaves();
         return;
+    }
     endWaiting();
     emit receiptSaved(receiptName);
     clearReceiptForm();
@@ -107,8 +111,10 @@ void SaveReceiptDialog::receiptWasSaved()
 
 void SaveReceiptDialog::receiptWasNotSaved()
 {
-    if (!waitingForOwner)
+    if (!waitingForOwner) {
+        removeLateSaves();
         return;
+    }
     endWaiting();
     // A recipe without its device parameters is no recipe: it is not left in the list.
     recipestore::remove(pendingPath);
@@ -124,9 +130,20 @@ void SaveReceiptDialog::ownerDidNotAnswer()
         return;
     endWaiting();
     recipestore::remove(pendingPath);
+    if (!abandonedPaths.contains(pendingPath))
+        abandonedPaths.append(pendingPath);
     // The name and description stay, so that the operator can try again.
     warn(QStringLiteral("Рецепт"),
          QStringLiteral("Нет ответа: рецепт \"") + receiptName.toHtmlEscaped() + QStringLiteral("\" не сохранен"));
+}
+
+void SaveReceiptDialog::removeLateSaves()
+{
+    // A late save writes only its device tables into a new file; a file that holds a
+    // description was made since as a recipe of its own, and stays.
+    for (const QString &path : qAsConst(abandonedPaths))
+        if (!recipestore::hasDescriptionTable(path))
+            recipestore::remove(path);
 }
 
 void SaveReceiptDialog::cancelCreation()

@@ -82,13 +82,14 @@ public:
     // The answer held back by `Answer::Never`, for a test that gives it after all.
     std::function<void()> heldBack;
 
-private:
     // The doser's current parameters, read afresh, into the recipe file.
     bool storeParameters(const QString &path)
     {
         device->updateAllInformation(true);
         return device->saveReceiptInformation(path);
     }
+
+private:
 
     void respond(const std::function<void()> &act)
     {

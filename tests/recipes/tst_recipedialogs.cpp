@@ -96,11 +96,17 @@ private slots:
     void create_saveThatFailsLeavesNoRecipe();
     void create_fileThatCannotBeMadeWarnsAndAsksNothing();
     void create_ownerThatNeverAnswersLeavesTheDialogUsable();
+    void create_lateSaveAfterTheTimeOutLeavesNoRecipe_data();
+    void create_lateSaveAfterTheTimeOutLeavesNoRecipe();
+    void names_differingOnlyInLetterCaseAreOneRecipe_data();
+    void names_differingOnlyInLetterCaseAreOneRecipe();
     void open_withoutFactoryRecipeWarnsThenShowsTheList();
     void load_sendsTheFramesAndNamesTheRecipe();
     void load_failedKeepsNamingTheLoadedRecipe();
     void load_lateAnswerIsTaken();
     void load_ownerThatNeverAnswersLeavesTheDialogUsable();
+    void load_failedNamesNoRecipeAndCreatesNoFile_data();
+    void load_failedNamesNoRecipeAndCreatesNoFile();
     void rewrite_storesTheDoserParametersAgain();
     void rename_renamesFileLabelButtonAndLastRecipe();
     void rename_refusals_data();
@@ -108,6 +114,7 @@ private slots:
     void delete_removesFileThenItem();
     void delete_failedKeepsTheItem();
     void factoryRecipe_notRewrittenRenamedDeletedOrDescribed();
+    void readOnlyRecipe_loadedButNotChangedEvenByRoot();
     void description_changeStoredAndRestoredWhenRefused();
     void lastRecipe_plantedPathOutsideTheFolderIgnored();
     void listArrows_tapMovesOneRowHoldRepeatsWithoutBlocking();
@@ -364,6 +371,96 @@ void TestRecipeDialogs::create_ownerThatNeverAnswersLeavesTheDialogUsable()
     QVERIFY(!creation->isVisible());
 }
 
+void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe_data()
+{
+    QTest::addColumn<bool>("answeredBeforeRetry");
+    QTest::newRow("late save and answer") << true;
+    // The owner has written the file but not answered yet when the name is entered again.
+    QTest::newRow("late save, answer after the retry") << false;
+}
+
+void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe()
+{
+    QFETCH(bool, answeredBeforeRetry);
+    makeRecipe(Factory);
+    const QString name = QStringLiteral("опоздал");
+    RecipeTiming::ownerAnswerLimitMs = 300;
+    owner->answer = RecipeOwner::Answer::Never;
+    creation->show();
+    creation->receiptNamelineEdit->enterText(name);
+    op->texts.clear();
+    creation->saveButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(op->texts, QStringList{QStringLiteral("Нет ответа: рецепт \"опоздал\" не сохранен")}, 5000);
+    QVERIFY(!QFileInfo::exists(pathOf(name)));
+    const std::function<void()> lateAnswer = owner->heldBack;
+
+    if (answeredBeforeRetry) {
+        lateAnswer();
+        QVERIFY(!QFileInfo::exists(pathOf(name)));
+        QCOMPARE(recipestore::list(storeFolder()), QStringList{Factory});
+        QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
+    } else {
+        QVERIFY(owner->storeParameters(pathOf(name)));
+    }
+
+    // The same name is a new recipe again.
+    owner->answer = RecipeOwner::Answer::AtOnce;
+    op->texts.clear();
+    creation->saveButton->click();
+    QCOMPARE(op->texts, QStringList());
+    QCOMPARE(owner->button->text(), name);
+    if (!answeredBeforeRetry)
+        lateAnswer();
+    QCOMPARE(recipestore::list(storeFolder()), (QStringList{Factory, name}));
+    QCOMPARE(recipestore::readDescription(pathOf(name)), recipestore::placeholder());
+    QCOMPARE(deviceTable(name), cellsOf(simulatorFrames()));
+}
+
+void TestRecipeDialogs::names_differingOnlyInLetterCaseAreOneRecipe_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("Cyrillic") << QStringLiteral("рецепт") << QStringLiteral("РЕЦЕПТ");
+    QTest::newRow("Latin") << QStringLiteral("abc") << QStringLiteral("ABC");
+    QTest::newRow("yo") << QStringLiteral("ёлка") << QStringLiteral("ЁЛКА");
+    QTest::newRow("factory recipe") << Factory << QStringLiteral("Заводские Установки");
+}
+
+void TestRecipeDialogs::names_differingOnlyInLetterCaseAreOneRecipe()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, other);
+    makeRecipe(Factory);
+    if (existing != Factory)
+        makeRecipe(existing);
+    makeRecipe(QStringLiteral("xyz"));
+    const QStringList before = recipestore::list(storeFolder());
+    const QString refusal = QStringLiteral("Рецепт с названием \"") + other + QStringLiteral("\" существует");
+
+    creation->show();
+    creation->receiptNamelineEdit->enterText(other);
+    op->texts.clear();
+    creation->saveButton->click();
+    QCOMPARE(op->texts, QStringList{refusal});
+    QCOMPARE(recipestore::list(storeFolder()), before);
+    QCOMPARE(owner->requests, 0);
+    creation->cancelButton->click();
+
+    openDialog();
+    select(QStringLiteral("xyz"));
+    dialog->receiptNamelineEdit->enterText(other);
+    QCOMPARE(op->texts, QStringList{refusal});
+    QCOMPARE(recipestore::list(storeFolder()), before);
+    QCOMPARE(dialog->receiptNamelineEdit->text(), QStringLiteral("xyz"));
+
+    // A recipe renamed to its own name in other letter case stays as it is.
+    select(existing);
+    op->texts.clear();
+    dialog->receiptNamelineEdit->enterText(other);
+    QCOMPARE(op->texts, QStringList());
+    QCOMPARE(recipestore::list(storeFolder()), before);
+}
+
 void TestRecipeDialogs::open_withoutFactoryRecipeWarnsThenShowsTheList()
 {
     makeRecipe(QStringLiteral("б"));
@@ -473,6 +570,38 @@ void TestRecipeDialogs::load_ownerThatNeverAnswersLeavesTheDialogUsable()
     QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
     dialog->closeButton->click();
     QVERIFY(!dialog->isVisible());
+}
+
+void TestRecipeDialogs::load_failedNamesNoRecipeAndCreatesNoFile_data()
+{
+    QTest::addColumn<bool>("deletedBehindTheDialog");
+    QTest::newRow("no parameters of this doser") << false;
+    QTest::newRow("file deleted behind the dialog") << true;
+}
+
+void TestRecipeDialogs::load_failedNamesNoRecipeAndCreatesNoFile()
+{
+    QFETCH(bool, deletedBehindTheDialog);
+    makeRecipe(Factory);
+    makeRecipe(QStringLiteral("пустой"));
+    openDialog();
+    select(QStringLiteral("пустой"));
+    QCOMPARE(dialog->currentReceiptNameLabel->text(), QStringLiteral("отсутствует"));
+    if (deletedBehindTheDialog)
+        QVERIFY(QFile::remove(pathOf(QStringLiteral("пустой"))));
+    op->texts.clear();
+    dialog->loadReceiptButton->click();
+    QCOMPARE(op->texts, (QStringList{QStringLiteral("Загрузить рецепт \"пустой\""),
+                                    QStringLiteral("Рецепт \"пустой\" не загружен")}));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(QFileInfo::exists(pathOf(QStringLiteral("пустой"))), !deletedBehindTheDialog);
+    QCOMPARE(dialog->currentReceiptNameLabel->text(), QStringLiteral("отсутствует"));
+    QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
+
+    openDialog();
+    QCOMPARE(listed(), deletedBehindTheDialog ? QStringList{Factory} : (QStringList{Factory, QStringLiteral("пустой")}));
+    QCOMPARE(dialog->currentReceiptNameLabel->text(), QStringLiteral("отсутствует"));
+    QVERIFY(dialog->loadReceiptButton->isEnabled());
 }
 
 void TestRecipeDialogs::rewrite_storesTheDoserParametersAgain()
@@ -613,6 +742,42 @@ void TestRecipeDialogs::factoryRecipe_notRewrittenRenamedDeletedOrDescribed()
     // It can be loaded.
     dialog->loadReceiptButton->click();
     QCOMPARE(owner->requests, 1);
+}
+
+void TestRecipeDialogs::readOnlyRecipe_loadedButNotChangedEvenByRoot()
+{
+    // Without FileModesBind: a panel run by root must still leave a read-only file alone.
+    makeRecipe(Factory);
+    const QString name = QStringLiteral("только чтение");
+    creation->show();
+    creation->receiptNamelineEdit->enterText(name);
+    creation->descriptionTextEdit->enterText(QStringLiteral("описание"));
+    creation->saveButton->click();
+    QCOMPARE(owner->requests, 1);
+    QVERIFY(QFile::setPermissions(pathOf(name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QStringList before = recipestore::list(storeFolder());
+
+    openDialog();
+    QCOMPARE(dialog->receiptNamelineEdit->text(), name);
+    op->texts.clear();
+    dialog->changeReceiptButton->click();
+    dialog->deleteReceiptButton->click();
+    dialog->receiptNamelineEdit->enterText(QStringLiteral("другое имя"));
+    QVERIFY(op->texts.isEmpty());
+    QCOMPARE(owner->requests, 1);
+    QCOMPARE(recipestore::list(storeFolder()), before);
+
+    dialog->descriptionTextEdit->enterText(QStringLiteral("новое"));
+    QTRY_COMPARE(op->texts.size(), 2);
+    QCOMPARE(op->texts.last(), QStringLiteral("Описание рецепта \"только чтение\" изменять нельзя"));
+    QCOMPARE(dialog->descriptionTextEdit->toPlainText(), QStringLiteral("описание"));
+    QCOMPARE(recipestore::readDescription(pathOf(name)), QStringLiteral("описание"));
+
+    com1->simulator().clearFrames();
+    dialog->loadReceiptButton->click();
+    QCOMPARE(owner->requests, 2);
+    QCOMPARE(com1->simulator().frames(), simulatorFrames());
+    QCOMPARE(owner->button->text(), name);
 }
 
 void TestRecipeDialogs::description_changeStoredAndRestoredWhenRefused()
