@@ -490,7 +490,9 @@ void zelk21testgui::replyPacketReceived(ZELK21DataPacket packet, quint32 replyNu
 void zelk21testgui::closeZelk21Test()
 {
     repeatTimer.stop();
-    link->waitStopped();
+    // The main window sets the port back and polls at once: its request must find the
+    // bus free, however long this dialog's read time-out has become.
+    link->waitStopped(minimumIntervalMs());
     emit closeWasClicked();
     // The base class's reject hides the dialog and ends a modal run, without coming
     // back here.
