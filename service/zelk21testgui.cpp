@@ -156,18 +156,25 @@ void zelk21testgui::openCOMPort(const QString &name)
 
 void zelk21testgui::setCOMPortRate(const QString &text)
 {
-    if (link->setBaudRate(text.toInt()) == SerialSchedule::Success)
-        enableSendControls();
-    else
-        disableSendControls();
+    portSettingApplied(link->setBaudRate(text.toInt()));
 }
 
 void zelk21testgui::setCOMPortReadTimeout(int ms)
 {
-    if (link->setReadTimeout(ms) == SerialSchedule::Success)
-        enableSendControls();
-    else
+    portSettingApplied(link->setReadTimeout(ms));
+}
+
+void zelk21testgui::portSettingApplied(int status)
+{
+    if (status != SerialSchedule::Success) {
         disableSendControls();
+        return;
+    }
+    enableSendControls();
+    // A slower line or a longer read time-out lengthens every transaction: a running
+    // cycle takes the new floor at once.
+    if (repeatTimer.isActive() && repeatTimer.interval() < minimumIntervalMs())
+        repeatTimer.start(flooredInterval());
 }
 
 void zelk21testgui::disableSendControls()
@@ -312,12 +319,8 @@ int zelk21testgui::minimumIntervalMs() const
     return link->readTimeout() + (wireBits * 1000 + rate - 1) / rate;
 }
 
-void zelk21testgui::startSendCommandTimer()
+int zelk21testgui::flooredInterval()
 {
-    if (!ui.repeatSendGroupBox->isChecked())
-        return;
-    if (UserSimple::GetAccessLevel() > AccessLevel::ACCESS_ADJUSTER)
-        return; // sendCommand has said why
     // A shorter interval would send into the previous request's answer, and 0 would
     // keep the GUI thread busy with sends that the bus refuses.
     const int floor = minimumIntervalMs();
@@ -326,8 +329,17 @@ void zelk21testgui::startSendCommandTimer()
         sendSysMes(QStringLiteral("Предупреждение: интервал увеличен до %1 мс, чтобы шина успевала передать ответ")
                        .arg(floor));
     }
+    return ui.intervalSpinBox->value();
+}
+
+void zelk21testgui::startSendCommandTimer()
+{
+    if (!ui.repeatSendGroupBox->isChecked())
+        return;
+    if (UserSimple::GetAccessLevel() > AccessLevel::ACCESS_ADJUSTER)
+        return; // sendCommand has said why
     repeatTimer.stop();
-    repeatTimer.start(ui.intervalSpinBox->value());
+    repeatTimer.start(flooredInterval());
 }
 
 void zelk21testgui::stopSendCommandTimer()

@@ -80,6 +80,10 @@ private:
     void sendSysMes(const QString &text);
     void disableSendControls();
     void enableSendControls();
+    // Send controls by the outcome of a port setting; a running cycle keeps its floor.
+    void portSettingApplied(int status);
+    // The interval of the spin box, raised to the floor with a log line when below it.
+    int flooredInterval();
     QString currentPortRate() const;
     QString currentPortReadTimeout() const;
     QString currentPortName() const;
