@@ -427,11 +427,7 @@ void zelk21testgui::convertDataOnFly()
 void zelk21testgui::setFloatDigits(int)
 {
     const int digits = ui.floatDigitsSpinBox->value();
-    // Nothing typed yet: only the decimals change.
-    if (ui.dataSum->text().trimmed().isEmpty()) {
-        acceptedDigits = digits;
-        return;
-    }
+    // An empty entry is 0 in the new decimals.
     bool number = false;
     const double x = QString(ui.dataSum->text()).replace(u',', u'.').trimmed().toDouble(&number);
     ui.dataSum->setText(QString::number(number ? x : 0.0, 'f', digits));

@@ -84,6 +84,7 @@ private slots:
     void valueConversion_data();
     void valueConversion();
     void changedDecimalsRewriteTheEntry();
+    void changedDecimalsOfAnEmptyEntryWriteZero();
     void valuesThatDoNotFitAreRefused_data();
     void valuesThatDoNotFitAreRefused();
     void levelIsCheckedWhereTheActionRuns();
@@ -540,6 +541,19 @@ void TestService::changedDecimalsRewriteTheEntry()
     QCOMPARE(text(dialog, "dataSum"), QStringLiteral("9000"));
     QCOMPARE(text(dialog, "data3"), QStringLiteral("2"));
     QCOMPARE(text(dialog, "data4_12"), QStringLiteral("9000.00"));
+}
+
+void TestService::changedDecimalsOfAnEmptyEntryWriteZero()
+{
+    zelk21testgui dialog(port);
+    dialog.show();
+    QCOMPARE(text(dialog, "dataSum"), QString());
+    child<QSpinBox>(dialog, "floatDigitsSpinBox")->setValue(3);
+    QCOMPARE(text(dialog, "dataSum"), QStringLiteral("0.000"));
+    QCOMPARE(QStringList({text(dialog, "data0"), text(dialog, "data1"), text(dialog, "data2"), text(dialog, "data3")})
+                 .join(u' '),
+             QStringLiteral("0 0 0 3"));
+    QCOMPARE(text(dialog, "data4_12"), QStringLiteral("0.000"));
 }
 
 void TestService::valuesThatDoNotFitAreRefused_data()
