@@ -29,6 +29,21 @@
 #include <memory>
 #include <set>
 
+namespace {
+
+// An adjuster opens the service dialog from the version button: the modal dialog, or
+// null when none came up.
+QWidget *openServiceDialog(SimulatedLine &line)
+{
+    UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+    emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
+    QTest::mouseClick(line.widget<QPushButton>("jadriLabel"), Qt::LeftButton);
+    QWidget *service = QApplication::activeModalWidget();
+    return service && service->inherits("zelk21testgui") ? service : nullptr;
+}
+
+} // namespace
+
 // The main window against a simulated K730 on a pseudo-terminal: the kernel's traffic
 // as the controller sees it, and what the operator sees and the databases keep.
 class TestLineKernel : public QObject
@@ -431,11 +446,8 @@ private slots:
     {
         SimulatedLine line;
         QVERIFY(line.settle());
-        UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
-        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
-        QTest::mouseClick(line.widget<QPushButton>("jadriLabel"), Qt::LeftButton);
-        QWidget *service = QApplication::activeModalWidget();
-        QVERIFY(service && service->inherits("zelk21testgui"));
+        QWidget *service = openServiceDialog(line);
+        QVERIFY(service);
 
         line.simulator.setValue(Doser, 0x00, 3, raw(1500));
         {
@@ -542,11 +554,8 @@ private slots:
     {
         SimulatedLine line;
         QVERIFY(line.settle());
-        UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
-        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
-        QTest::mouseClick(line.widget<QPushButton>("jadriLabel"), Qt::LeftButton);
-        QWidget *service = QApplication::activeModalWidget();
-        QVERIFY(service && service->inherits("zelk21testgui"));
+        QWidget *service = openServiceDialog(line);
+        QVERIFY(service);
         service->findChild<QSpinBox *>(QStringLiteral("comPortWaitSpinBox"))->setValue(1000);
         // No device answers at address 5: the request waits out the whole read time-out.
         service->findChild<LineEditEmbedded *>(QStringLiteral("addresLineEdit_1"))->enterText(QStringLiteral("5"));
