@@ -195,13 +195,13 @@ void SerialSchedule::setStopRequested(bool stop)
     handedOver.wakeOne();
 }
 
-void SerialSchedule::waitStopped()
+void SerialSchedule::waitStopped(int ms)
 {
     if (!isRunning())
         return;
     stopLock.acquire();
     setStopRequested(true);
-    wait(stopTimeout);
+    wait(ulong(qMax(0, ms)));
     setStopRequested(false);
     stopLock.release();
 }

@@ -67,8 +67,8 @@ public:
     // hung up) is tried again here, holding the bus; while it stays lost the request ends
     // at once with the no-answer reply.
     int sendPacket(quint16 txLength, const quint8 *tx, quint16 replySize, quint32 expectedCount);
-    // Waits at most `stopTimeout` for a running thread.
-    void waitStopped();
+    // Waits at most `ms` for a running thread; a transaction under way ends first.
+    void waitStopped(int ms = stopTimeout);
 
     // The port setters change the shared port only on an idle bus: each takes all the
     // permits first, waiting at most `lockTimeout` for a transaction of any link to end.
@@ -100,7 +100,7 @@ public:
     // Twice the read time-out, held at the largest lock time there is: a plain 16-bit
     // cast of a long time-out would wrap to a lock time far shorter than the reply.
     static quint16 lockTimeFor(int readTimeoutMs);
-    // Longest wait of `waitStopped`: four times the read time-out at construction.
+    // Default wait of `waitStopped`: four times the read time-out at construction.
     static quint16 stopTimeout;
     // Cap on one reply collection.
     static quint32 replyTimeout;

@@ -156,18 +156,25 @@ void zelk21testgui::openCOMPort(const QString &name)
 
 void zelk21testgui::setCOMPortRate(const QString &text)
 {
-    if (link->setBaudRate(text.toInt()) == SerialSchedule::Success)
-        enableSendControls();
-    else
-        disableSendControls();
+    portSettingApplied(link->setBaudRate(text.toInt()));
 }
 
 void zelk21testgui::setCOMPortReadTimeout(int ms)
 {
-    if (link->setReadTimeout(ms) == SerialSchedule::Success)
-        enableSendControls();
-    else
+    portSettingApplied(link->setReadTimeout(ms));
+}
+
+void zelk21testgui::portSettingApplied(int status)
+{
+    if (status != SerialSchedule::Success) {
         disableSendControls();
+        return;
+    }
+    enableSendControls();
+    // A slower line or a longer read time-out lengthens every transaction: a running
+    // cycle takes the new floor at once.
+    if (repeatTimer.isActive() && repeatTimer.interval() < minimumIntervalMs())
+        repeatTimer.start(flooredInterval());
 }
 
 void zelk21testgui::disableSendControls()
@@ -312,12 +319,8 @@ int zelk21testgui::minimumIntervalMs() const
     return link->readTimeout() + (wireBits * 1000 + rate - 1) / rate;
 }
 
-void zelk21testgui::startSendCommandTimer()
+int zelk21testgui::flooredInterval()
 {
-    if (!ui.repeatSendGroupBox->isChecked())
-        return;
-    if (UserSimple::GetAccessLevel() > AccessLevel::ACCESS_ADJUSTER)
-        return; // sendCommand has said why
     // A shorter interval would send into the previous request's answer, and 0 would
     // keep the GUI thread busy with sends that the bus refuses.
     const int floor = minimumIntervalMs();
@@ -326,8 +329,17 @@ void zelk21testgui::startSendCommandTimer()
         sendSysMes(QStringLiteral("Предупреждение: интервал увеличен до %1 мс, чтобы шина успевала передать ответ")
                        .arg(floor));
     }
+    return ui.intervalSpinBox->value();
+}
+
+void zelk21testgui::startSendCommandTimer()
+{
+    if (!ui.repeatSendGroupBox->isChecked())
+        return;
+    if (UserSimple::GetAccessLevel() > AccessLevel::ACCESS_ADJUSTER)
+        return; // sendCommand has said why
     repeatTimer.stop();
-    repeatTimer.start(ui.intervalSpinBox->value());
+    repeatTimer.start(flooredInterval());
 }
 
 void zelk21testgui::stopSendCommandTimer()
@@ -415,11 +427,7 @@ void zelk21testgui::convertDataOnFly()
 void zelk21testgui::setFloatDigits(int)
 {
     const int digits = ui.floatDigitsSpinBox->value();
-    // Nothing typed yet: only the decimals change.
-    if (ui.dataSum->text().trimmed().isEmpty()) {
-        acceptedDigits = digits;
-        return;
-    }
+    // An empty entry is 0 in the new decimals.
     bool number = false;
     const double x = QString(ui.dataSum->text()).replace(u',', u'.').trimmed().toDouble(&number);
     ui.dataSum->setText(QString::number(number ? x : 0.0, 'f', digits));
@@ -490,7 +498,9 @@ void zelk21testgui::replyPacketReceived(ZELK21DataPacket packet, quint32 replyNu
 void zelk21testgui::closeZelk21Test()
 {
     repeatTimer.stop();
-    link->waitStopped();
+    // The main window sets the port back and polls at once: its request must find the
+    // bus free, however long this dialog's read time-out has become.
+    link->waitStopped(minimumIntervalMs());
     emit closeWasClicked();
     // The base class's reject hides the dialog and ends a modal run, without coming
     // back here.

@@ -29,9 +29,10 @@ public:
     // main window would keep its kernel stopped and the dialog's port settings.
     void reject() override;
 
-    // The shortest cyclic interval: the port's read time-out plus the wire time of a
-    // request and five replies at the current rate, so that each request has had its
-    // answers, or its silence, before the next goes out.
+    // The longest one transaction takes, and so the shortest cyclic interval: the port's
+    // read time-out plus the wire time of a request and five replies at the current
+    // rate, so that each request has had its answers, or its silence, before the next
+    // goes out.
     int minimumIntervalMs() const;
 
     // The windows programs the tool buttons start, with their arguments.
@@ -79,6 +80,10 @@ private:
     void sendSysMes(const QString &text);
     void disableSendControls();
     void enableSendControls();
+    // Send controls by the outcome of a port setting; a running cycle keeps its floor.
+    void portSettingApplied(int status);
+    // The interval of the spin box, raised to the floor with a log line when below it.
+    int flooredInterval();
     QString currentPortRate() const;
     QString currentPortReadTimeout() const;
     QString currentPortName() const;

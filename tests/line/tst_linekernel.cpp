@@ -10,6 +10,7 @@
 #include "modalanswer.h"
 #include "serialschedule.h"
 #include "sqlitedb.h"
+#include "stderrcapture.h"
 #include "testprefix.h"
 #include "usersimple.h"
 #include "zelk21packets.h"
@@ -27,6 +28,21 @@
 
 #include <memory>
 #include <set>
+
+namespace {
+
+// An adjuster opens the service dialog from the version button: the modal dialog, or
+// null when none came up.
+QWidget *openServiceDialog(SimulatedLine &line)
+{
+    UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
+    emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
+    QTest::mouseClick(line.widget<QPushButton>("jadriLabel"), Qt::LeftButton);
+    QWidget *service = QApplication::activeModalWidget();
+    return service && service->inherits("zelk21testgui") ? service : nullptr;
+}
+
+} // namespace
 
 // The main window against a simulated K730 on a pseudo-terminal: the kernel's traffic
 // as the controller sees it, and what the operator sees and the databases keep.
@@ -430,11 +446,8 @@ private slots:
     {
         SimulatedLine line;
         QVERIFY(line.settle());
-        UserSimple::SetAccessLevel(AccessLevel::ACCESS_ADJUSTER);
-        emit line.widget<UserSimple>("accessLevel")->userLoggedIn(AccessLevel::ACCESS_ADJUSTER);
-        QTest::mouseClick(line.widget<QPushButton>("jadriLabel"), Qt::LeftButton);
-        QWidget *service = QApplication::activeModalWidget();
-        QVERIFY(service && service->inherits("zelk21testgui"));
+        QWidget *service = openServiceDialog(line);
+        QVERIFY(service);
 
         line.simulator.setValue(Doser, 0x00, 3, raw(1500));
         {
@@ -532,6 +545,35 @@ private slots:
         QCOMPARE(int(SerialSchedule::lockTimeout), 140);
         QTRY_VERIFY_WITH_TIMEOUT(line.find(0x20, 0, true, mark) >= 0, SlowMs);
         QCOMPARE(line.frames().at(line.find(0x20, 0, true, mark)).value, 20.0);
+    }
+
+    // Closed while its own request waits out a long read time-out, the dialog lets that
+    // transaction end before the window takes the port back: the kernel's next requests
+    // find the bus free and reach the doser.
+    void closingWaitsForTheServiceTransaction()
+    {
+        SimulatedLine line;
+        QVERIFY(line.settle());
+        QWidget *service = openServiceDialog(line);
+        QVERIFY(service);
+        service->findChild<QSpinBox *>(QStringLiteral("comPortWaitSpinBox"))->setValue(1000);
+        // No device answers at address 5: the request waits out the whole read time-out.
+        service->findChild<LineEditEmbedded *>(QStringLiteral("addresLineEdit_1"))->enterText(QStringLiteral("5"));
+        const int sent = line.frameCount();
+        QTest::mouseClick(service->findChild<QPushButton *>(QStringLiteral("sendCommandButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(line.frameCount() > sent, SlowMs);
+
+        StderrCapture errors;
+        QVERIFY(errors.isCapturing());
+        QVERIFY(QMetaObject::invokeMethod(service, "reject"));
+        QVERIFY(!service->isVisible());
+        QCOMPARE(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits);
+        QCOMPARE(line.doser()->readTimeout(), 70);
+        const int mark = line.frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(line.find(0x00, 0, false, mark) >= 0 && line.find(0x00, 3, false, mark) >= 0,
+                                 SlowMs);
+        const QString written = errors.text();
+        QVERIFY2(!written.contains(QStringLiteral("таймаут записи в порт")), qPrintable(written));
     }
 
     // Each rise of the shift weight becomes one row in kilograms, by the doser's unit

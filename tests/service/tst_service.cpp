@@ -77,11 +77,14 @@ private slots:
     void cyclicSendingStopsOnEveryClose_data();
     void cyclicSendingStopsOnEveryClose();
     void cyclicIntervalHasAFloor();
+    void cyclicIntervalFollowsThePortSettings_data();
+    void cyclicIntervalFollowsThePortSettings();
     void baudRateAndReadTimeoutReachThePort();
     void lockTimeDoesNotWrap();
     void valueConversion_data();
     void valueConversion();
     void changedDecimalsRewriteTheEntry();
+    void changedDecimalsOfAnEmptyEntryWriteZero();
     void valuesThatDoNotFitAreRefused_data();
     void valuesThatDoNotFitAreRefused();
     void levelIsCheckedWhereTheActionRuns();
@@ -398,6 +401,40 @@ void TestService::cyclicIntervalHasAFloor()
     QTest::mouseClick(child<QPushButton>(dialog, "closePushButton"), Qt::LeftButton);
 }
 
+void TestService::cyclicIntervalFollowsThePortSettings_data()
+{
+    QTest::addColumn<int>("rateIndex");
+    QTest::addColumn<int>("readTimeout");
+    QTest::addColumn<int>("floor");
+    // 70 ms plus 78 bytes of 10 bits at 4800 bit/s.
+    QTest::newRow("rate lowered") << 0 << 70 << 70 + 163;
+    QTest::newRow("read time-out raised") << 5 << 300 << 300 + 7;
+}
+
+// A slower line or a longer read time-out while cycling raises the running interval at
+// once, as the start of the cycle does.
+void TestService::cyclicIntervalFollowsThePortSettings()
+{
+    QFETCH(int, rateIndex);
+    QFETCH(int, readTimeout);
+    QFETCH(int, floor);
+    zelk21testgui dialog(port);
+    dialog.show();
+    enter(dialog, "addresLineEdit_1", QStringLiteral("1"));
+    child<QGroupBox>(dialog, "repeatSendGroupBox")->setChecked(true);
+    auto *interval = child<QSpinBox>(dialog, "intervalSpinBox");
+    QTest::mouseClick(child<QPushButton>(dialog, "sendCommandButton"), Qt::LeftButton);
+    QCOMPARE(interval->value(), 80);
+
+    child<QComboBox>(dialog, "comPortRatecomboBox")->setCurrentIndex(rateIndex);
+    child<QSpinBox>(dialog, "comPortWaitSpinBox")->setValue(readTimeout);
+    QCOMPARE(dialog.minimumIntervalMs(), floor);
+    QCOMPARE(interval->value(), floor);
+    QVERIFY2(log(dialog).contains(QStringLiteral("Предупреждение: интервал увеличен до %1 мс").arg(floor)),
+             qPrintable(log(dialog)));
+    QTest::mouseClick(child<QPushButton>(dialog, "closePushButton"), Qt::LeftButton);
+}
+
 void TestService::baudRateAndReadTimeoutReachThePort()
 {
     zelk21testgui dialog(port);
@@ -504,6 +541,19 @@ void TestService::changedDecimalsRewriteTheEntry()
     QCOMPARE(text(dialog, "dataSum"), QStringLiteral("9000"));
     QCOMPARE(text(dialog, "data3"), QStringLiteral("2"));
     QCOMPARE(text(dialog, "data4_12"), QStringLiteral("9000.00"));
+}
+
+void TestService::changedDecimalsOfAnEmptyEntryWriteZero()
+{
+    zelk21testgui dialog(port);
+    dialog.show();
+    QCOMPARE(text(dialog, "dataSum"), QString());
+    child<QSpinBox>(dialog, "floatDigitsSpinBox")->setValue(3);
+    QCOMPARE(text(dialog, "dataSum"), QStringLiteral("0.000"));
+    QCOMPARE(QStringList({text(dialog, "data0"), text(dialog, "data1"), text(dialog, "data2"), text(dialog, "data3")})
+                 .join(u' '),
+             QStringLiteral("0 0 0 3"));
+    QCOMPARE(text(dialog, "data4_12"), QStringLiteral("0.000"));
 }
 
 void TestService::valuesThatDoNotFitAreRefused_data()
