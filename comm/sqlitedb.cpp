@@ -28,7 +28,8 @@ SqliteQuery::SqliteQuery(const std::string &fileName, NewFile newFile)
 {
     if (newFile == NewFile::OwnerOnly)
         createOwnerOnly(fileName);
-    rc = sqlite3_open(fileName.c_str(), &db);
+    const int create = newFile == NewFile::NotCreated ? 0 : SQLITE_OPEN_CREATE;
+    rc = sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READWRITE | create, nullptr);
     if (rc != SQLITE_OK) {
         // The engine may hand back a handle even when the open failed; it is released
         // here once, and nothing ever reaches it again.

@@ -15,16 +15,18 @@ class SqliteQuery
 {
 public:
     // Who may read a file that the opening creates: whoever the process's file mode
-    // lets (files that other programs read), or its owner only (files holding secrets).
+    // lets (files that other programs read), or its owner only (files holding secrets);
+    // or no file is created at all, for a file that someone else makes and may remove.
     // A file that exists keeps its mode; the engine gives its journal the same mode.
-    enum class NewFile { ProcessMode, OwnerOnly };
+    enum class NewFile { ProcessMode, OwnerOnly, NotCreated };
 
     // How long a statement waits for a lock that another connection holds (a reader of
     // a shared file, say) before it fails with "database is locked". Statements run on
     // the GUI thread, so the wait stays short.
     static constexpr int LockWaitMs = 200;
 
-    // Opens the file for reading and writing, creating it when missing. When that
+    // Opens the file for reading and writing, creating it when missing (unless
+    // `NewFile::NotCreated`). When that
     // fails the connection stays closed (`db` null) and every `exec` returns 1 (the
     // engine's generic error code) without running anything. A file that cannot be
     // written is opened for reading only (see `isReadOnly`).

@@ -623,7 +623,9 @@ bool ZELK21Device::saveReceiptInformation(QString dbPath)
     }
     sql += QStringLiteral("COMMIT;");
 
-    SqliteDb file(dbPath.toUtf8().toStdString());
+    // The recipe file is made, with its description, by whoever asks for the save; a
+    // path whose file is gone (a save given up on meanwhile) stays without one.
+    SqliteDb file(dbPath.toUtf8().toStdString(), SqliteDb::NewFile::NotCreated);
     if (!file.isOpen) {
         writeDiagnostic(QStringLiteral("ZELK21Device::saveReceiptInformation файл %1 не открыт\n")
                             .arg(dbPath));
@@ -713,7 +715,8 @@ bool ZELK21Device::loadReceiptInformation(QString dbPath)
     QList<ZELK21DataPacket> packets;
     int storedRows = 0;
     {
-        SqliteDb file(dbPath.toUtf8().toStdString());
+        // Reading a recipe never makes one, not even an empty file.
+        SqliteDb file(dbPath.toUtf8().toStdString(), SqliteDb::NewFile::NotCreated);
         if (!file.isOpen) {
             writeDiagnostic(QStringLiteral("ZELK21Device::loadReceiptInformation файл %1 не открыт\n")
                                 .arg(dbPath));

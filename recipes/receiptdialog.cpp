@@ -484,8 +484,10 @@ void ReceiptDialog::receiptWasNotLoaded()
 {
     const QString requested = pendingName;
     finishRequest();
-    // The label goes on showing what it showed before the load ("отсутствует" when
-    // nothing was loaded).
+    // The label names the recipe really loaded; while none was, it keeps what it showed
+    // before the load ("отсутствует") rather than going blank.
+    if (!currentReceiptName.isEmpty())
+        currentReceiptNameLabel->setText(currentReceiptName);
     if (!requested.isEmpty())
         warn(QStringLiteral("Загрузка рецепта"), QStringLiteral("Рецепт ") + quoted(requested) + QStringLiteral(" не загружен"));
     closeWindow();

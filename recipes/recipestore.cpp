@@ -131,15 +131,6 @@ bool create(const QString &path, const QString &description)
     return true;
 }
 
-bool hasDescriptionTable(const QString &path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    SqliteQuery file(utf8(path));
-    return file.exec("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'receiptdescription';") == 0
-           && !file.cells.empty();
-}
-
 QString readDescription(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())

@@ -41,9 +41,6 @@ bool nameTaken(const QString &folder, const QString &name);
 // Creates the new recipe file `path` with its description table and one description
 // row. Fails when the file exists already; a failure leaves no file behind.
 bool create(const QString &path, const QString &description);
-// Whether the file holds the description table, as every recipe file that the dialogs
-// make does. Never creates the file.
-bool hasDescriptionTable(const QString &path);
 // The stored description, or the placeholder when the file, its table or its row is
 // missing. Never creates the file.
 QString readDescription(const QString &path);

@@ -69,8 +69,6 @@ void SaveReceiptDialog::saveReceipt()
         warn(title, QStringLiteral("Папка рецептов недоступна"));
         return;
     }
-    // A late save whose answer has not come yet does not hold the name.
-    removeLateSaves();
     if (recipestore::nameTaken(folder, receiptName)) {
         warn(title, QStringLiteral("Рецепт с названием \"") + receiptName.toHtmlEscaped() + QStringLiteral("\" существует"));
         return;
@@ -97,12 +95,10 @@ void SaveReceiptDialog::endWaiting()
 
 void SaveReceiptDialog::receiptWasSaved()
 {
-    // An answer that comes when none is awaited (after the time-out) names no recipe;
-    // what its save wrote goes again.
-    if (!waitingForOwner) {
-        removeLateSaves();
+    // An answer that comes when none is awaited (after the time-out) changes nothing:
+    // its recipe file is gone already, and a device's save makes no new one.
+    if (!waitingForOwner)
         return;
-    }
     endWaiting();
     emit receiptSaved(receiptName);
     clearReceiptForm();
@@ -111,10 +107,8 @@ void SaveReceiptDialog::receiptWasSaved()
 
 void SaveReceiptDialog::receiptWasNotSaved()
 {
-    if (!waitingForOwner) {
-        removeLateSaves();
+    if (!waitingForOwner)
         return;
-    }
     endWaiting();
     // A recipe without its device parameters is no recipe: it is not left in the list.
     recipestore::remove(pendingPath);
@@ -130,20 +124,9 @@ void SaveReceiptDialog::ownerDidNotAnswer()
         return;
     endWaiting();
     recipestore::remove(pendingPath);
-    if (!abandonedPaths.contains(pendingPath))
-        abandonedPaths.append(pendingPath);
     // The name and description stay, so that the operator can try again.
     warn(QStringLiteral("Рецепт"),
          QStringLiteral("Нет ответа: рецепт \"") + receiptName.toHtmlEscaped() + QStringLiteral("\" не сохранен"));
-}
-
-void SaveReceiptDialog::removeLateSaves()
-{
-    // A late save writes only its device tables into a new file; a file that holds a
-    // description was made since as a recipe of its own, and stays.
-    for (const QString &path : qAsConst(abandonedPaths))
-        if (!recipestore::hasDescriptionTable(path))
-            recipestore::remove(path);
 }
 
 void SaveReceiptDialog::cancelCreation()

@@ -3,7 +3,6 @@
 #include "recipeforms.h"
 
 #include <QDialog>
-#include <QStringList>
 #include <QTimer>
 
 class ArrowRepeat;
@@ -14,8 +13,7 @@ class QPushButton;
 // dialog checks the name, creates the recipe file with its description and hands the
 // file's path to the owner, who stores the device parameters into it and answers
 // `receiptWasSaved` or `receiptWasNotSaved`. A refused or failed save, or an owner that
-// does not answer in time, leaves no recipe file behind and says so; what the owner
-// writes after that time is removed again. GUI thread only.
+// does not answer in time, leaves no recipe file behind and says so. GUI thread only.
 class SaveReceiptDialog : public QDialog, public Ui::saveReceiptDialogForm
 {
     Q_OBJECT
@@ -52,7 +50,6 @@ private:
     bool scrollDescriptionUp();
     bool scrollDescriptionDown();
     void ownerDidNotAnswer();
-    void removeLateSaves();
     void endWaiting();
     void warn(const QString &title, const QString &text);
 
@@ -63,8 +60,6 @@ private:
     QString receiptName;
     QString pendingPath;
     bool waitingForOwner = false;
-    // The files of saves given up on: the owner may still write them.
-    QStringList abandonedPaths;
     QTimer ownerAnswerTimer;
     ArrowRepeat *repeat;
 };

@@ -113,6 +113,7 @@ private slots:
     void load_tellsWhetherEveryRowWasSentAndAnswered();
     void saveAndLoad_onlyWhileActiveAndNotChecking_data();
     void saveAndLoad_onlyWhileActiveAndNotChecking();
+    void saveAndLoad_missingFileStaysMissing();
 
 private:
     std::vector<std::string> tableCells(const QString &name);
@@ -136,7 +137,11 @@ void TestRecipeTables::initTestCase()
 void TestRecipeTables::init()
 {
     recipeFile = folder.filePath(QStringLiteral("рецепт %1.db").arg(QString::fromLatin1(QTest::currentTestFunction())));
+    // An empty file, as the recipe dialog makes one before it hands its path over.
     QFile::remove(recipeFile);
+    QFile made(recipeFile);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
     com1 = std::make_unique<SimulatedPort>();
     QVERIFY2(com1->isReady(), com1->failedStep());
     device = new RecipeDevice(com1->port());
@@ -376,6 +381,26 @@ void TestRecipeTables::saveAndLoad_onlyWhileActiveAndNotChecking()
     QVERIFY(!device->saveReceiptInformation(recipeFile));
     QCOMPARE(tableCells(tableName), cellsOf(savedFrames()));
     QVERIFY(!device->loadReceiptInformation(recipeFile));
+    QTest::qWait(200);
+    QVERIFY(com1->simulator().frames().isEmpty());
+}
+
+void TestRecipeTables::saveAndLoad_missingFileStaysMissing()
+{
+    // A save or load that comes after the recipe's file was removed (a save given up
+    // on, a recipe deleted meanwhile) makes no file of that name.
+    QVERIFY(QFile::remove(recipeFile));
+    StderrCapture diagnostics;
+    QVERIFY(!device->saveReceiptInformation(recipeFile));
+    QVERIFY(!QFileInfo::exists(recipeFile));
+    QVERIFY(!device->loadReceiptInformation(recipeFile));
+    QVERIFY(!QFileInfo::exists(recipeFile));
+    const QString written = diagnostics.text();
+    QVERIFY2(written.contains(QStringLiteral("ZELK21Device::saveReceiptInformation файл ") + recipeFile
+                              + QStringLiteral(" не открыт"))
+                 && written.contains(QStringLiteral("ZELK21Device::loadReceiptInformation файл ") + recipeFile
+                                     + QStringLiteral(" не открыт")),
+             qPrintable(written));
     QTest::qWait(200);
     QVERIFY(com1->simulator().frames().isEmpty());
 }

@@ -82,7 +82,8 @@ public:
     // The answer held back by `Answer::Never`, for a test that gives it after all.
     std::function<void()> heldBack;
 
-    // The doser's current parameters, read afresh, into the recipe file.
+    // The doser's current parameters, read afresh, into the recipe file; a test may play
+    // an owner's save that comes late.
     bool storeParameters(const QString &path)
     {
         device->updateAllInformation(true);
@@ -90,7 +91,6 @@ public:
     }
 
 private:
-
     void respond(const std::function<void()> &act)
     {
         switch (answer) {

@@ -375,7 +375,7 @@ void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe_data()
 {
     QTest::addColumn<bool>("answeredBeforeRetry");
     QTest::newRow("late save and answer") << true;
-    // The owner has written the file but not answered yet when the name is entered again.
+    // The owner's late save runs before the name is entered again, its answer after.
     QTest::newRow("late save, answer after the retry") << false;
 }
 
@@ -400,7 +400,9 @@ void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe()
         QCOMPARE(recipestore::list(storeFolder()), QStringList{Factory});
         QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
     } else {
-        QVERIFY(owner->storeParameters(pathOf(name)));
+        // The late save itself, its answer still to come, finds no file to write.
+        QVERIFY(!owner->storeParameters(pathOf(name)));
+        QVERIFY(!QFileInfo::exists(pathOf(name)));
     }
 
     // The same name is a new recipe again.
