@@ -25,11 +25,10 @@ public:
     // the GUI thread, so the wait stays short.
     static constexpr int LockWaitMs = 200;
 
-    // Opens the file for reading and writing, creating it when missing (unless
-    // `NewFile::NotCreated`). When that
-    // fails the connection stays closed (`db` null) and every `exec` returns 1 (the
-    // engine's generic error code) without running anything. A file that cannot be
-    // written is opened for reading only (see `isReadOnly`).
+    // Opens the file for reading and writing, creating it when missing unless
+    // `NewFile::NotCreated`. When that fails the connection stays closed (`db` null) and
+    // every `exec` returns 1 (the engine's generic error code) without running anything.
+    // A file that cannot be written is opened for reading only (see `isReadOnly`).
     explicit SqliteQuery(const std::string &fileName, NewFile newFile = NewFile::ProcessMode);
     ~SqliteQuery();
     SqliteQuery(const SqliteQuery &) = delete;

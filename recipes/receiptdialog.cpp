@@ -361,11 +361,6 @@ void ReceiptDialog::loadReceipt()
     if (!confirm(QStringLiteral("Загрузка рецепта"), QStringLiteral("Загрузить рецепт ") + quoted(name)))
         return;
     startRequest(Request::Load, name);
-    // The owner's open would make a file that is gone again, as an empty recipe.
-    if (!QFileInfo(path).isFile()) {
-        receiptWasNotLoaded();
-        return;
-    }
     emit receiptCanBeLoaded(path);
 }
 
