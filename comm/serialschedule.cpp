@@ -195,15 +195,25 @@ void SerialSchedule::setStopRequested(bool stop)
     handedOver.wakeOne();
 }
 
-void SerialSchedule::waitStopped(int ms)
+void SerialSchedule::waitStopped()
 {
     if (!isRunning())
         return;
     stopLock.acquire();
     setStopRequested(true);
-    wait(ulong(qMax(0, ms)));
+    wait(stopTimeout);
     setStopRequested(false);
     stopLock.release();
+}
+
+bool SerialSchedule::waitBusFree()
+{
+    if (!takeBus(lockTimeout))
+        return false;
+    // With the whole bus held no transaction runs; this link's thread is at most idle.
+    waitFinished();
+    moveBusTo(BusFree);
+    return true;
 }
 
 void SerialSchedule::waitFinished()

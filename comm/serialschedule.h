@@ -67,8 +67,13 @@ public:
     // hung up) is tried again here, holding the bus; while it stays lost the request ends
     // at once with the no-answer reply.
     int sendPacket(quint16 txLength, const quint8 *tx, quint16 replySize, quint32 expectedCount);
-    // Waits at most `ms` for a running thread; a transaction under way ends first.
-    void waitStopped(int ms = stopTimeout);
+    // Waits at most `stopTimeout` for a running thread; a transaction under way ends first.
+    void waitStopped();
+    // Waits until no transaction of any link is on the bus and this link's thread has
+    // ended: takes the whole bus as a port setter does, then gives it back. Ends on
+    // that event, however late the threads run, and waits at most `lockTimeout`; false
+    // when the bus stayed taken.
+    bool waitBusFree();
 
     // The port setters change the shared port only on an idle bus: each takes all the
     // permits first, waiting at most `lockTimeout` for a transaction of any link to end.

@@ -498,9 +498,11 @@ void zelk21testgui::replyPacketReceived(ZELK21DataPacket packet, quint32 replyNu
 void zelk21testgui::closeZelk21Test()
 {
     repeatTimer.stop();
-    // The main window sets the port back and polls at once: its request must find the
-    // bus free, however long this dialog's read time-out has become.
-    link->waitStopped(minimumIntervalMs());
+    // The main window sets the port back and polls at once: the dialog's transaction
+    // must have ended, however late its thread runs, and the kernel's first request
+    // must find the bus free. Bounded by the lock time, which the dialog's read
+    // time-out set, so a stuck thread cannot hold the panel.
+    link->waitBusFree();
     emit closeWasClicked();
     // The base class's reject hides the dialog and ends a modal run, without coming
     // back here.

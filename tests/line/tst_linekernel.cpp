@@ -547,18 +547,34 @@ private slots:
         QCOMPARE(line.frames().at(line.find(0x20, 0, true, mark)).value, 20.0);
     }
 
-    // Closed while its own request waits out a long read time-out, the dialog lets that
-    // transaction end before the window takes the port back: the kernel's next requests
-    // find the bus free and reach the doser.
+    // Closed while its own request is on the bus, the dialog lets that transaction end
+    // before the window takes the port back: the kernel's next requests find the bus
+    // free and reach the doser. A reply stream that never completes keeps the
+    // collection going to its cap, longer than the read time-out and wire time that a
+    // transaction nominally takes: the close waits for the end, not for a clock.
+    void closingWaitsForTheServiceTransaction_data()
+    {
+        QTest::addColumn<int>("readTimeout");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("endlessStream");
+        QTest::newRow("silent address, long read time-out") << 1000 << QStringLiteral("5") << false;
+        QTest::newRow("endless reply stream, cut off by the collection cap") << 700 << QStringLiteral("1") << true;
+    }
     void closingWaitsForTheServiceTransaction()
     {
+        QFETCH(int, readTimeout);
+        QFETCH(QString, address);
+        QFETCH(bool, endlessStream);
         SimulatedLine line;
         QVERIFY(line.settle());
         QWidget *service = openServiceDialog(line);
         QVERIFY(service);
-        service->findChild<QSpinBox *>(QStringLiteral("comPortWaitSpinBox"))->setValue(1000);
-        // No device answers at address 5: the request waits out the whole read time-out.
-        service->findChild<LineEditEmbedded *>(QStringLiteral("addresLineEdit_1"))->enterText(QStringLiteral("5"));
+        service->findChild<QSpinBox *>(QStringLiteral("comPortWaitSpinBox"))->setValue(readTimeout);
+        service->findChild<LineEditEmbedded *>(QStringLiteral("addresLineEdit_1"))->enterText(address);
+        if (endlessStream) {
+            line.simulator.setStreamMs(3000);
+            line.simulator.injectFault(K730Simulator::Fault::EndlessStream);
+        }
         const int sent = line.frameCount();
         QTest::mouseClick(service->findChild<QPushButton *>(QStringLiteral("sendCommandButton")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(line.frameCount() > sent, SlowMs);
