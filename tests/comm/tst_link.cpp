@@ -334,6 +334,7 @@ void TestLink::busHeldLongerThanLockTimeout()
 {
     com1->simulator().setStreamMs(1500);
     com1->simulator().injectFault(Fault::EndlessStream);
+    QVERIFY(com1->port()->setReadTimeout(SimulatedPort::ProductReadTimeoutMs));
     ZELK21Link holder(com1->port());
     ZELK21Link other(com1->port());
     QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
@@ -401,9 +402,9 @@ void TestLink::portSetting_waitsForAnotherLinksTransaction()
 {
     QFETCH(QString, setting);
     QFETCH(int, value);
-    // The reply comes within the read time-out, after the setter has been called.
+    // The reply comes well within the read time-out, after the setter has been called.
     com1->simulator().setValue(1, 0x40, 0, {7, 0, 0, 0});
-    com1->simulator().setLateReplyMs(40);
+    com1->simulator().setLateReplyMs(SimulatedPort::RoomyReadTimeoutMs / 3);
     com1->simulator().injectFault(Fault::LateReply);
     ZELK21Link holder(com1->port());
     ZELK21Link setter(com1->port());
@@ -439,6 +440,7 @@ void TestLink::portSetting_busTakenPastLockTimeout_leavesPortAsItIs()
     // The other link's collection runs for a second, the bus lock time is 140 ms.
     com1->simulator().setStreamMs(1500);
     com1->simulator().injectFault(Fault::EndlessStream);
+    QVERIFY(com1->port()->setReadTimeout(SimulatedPort::ProductReadTimeoutMs));
     ZELK21Link holder(com1->port());
     ZELK21Link setter(com1->port());
     QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
