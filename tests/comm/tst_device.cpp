@@ -425,7 +425,8 @@ void TestDevice::timers_readOverTheBusInTurn()
     QVERIFY(checked.at(0) != checked.at(1));
 
     device.hide();
-    QTest::qWait(300); // lets a transaction under way finish
+    // A request already handed over ends with the bus free; its frame is in by then.
+    QTRY_COMPARE_WITH_TIMEOUT(SerialSchedule::busPhase.available(), int(SerialSchedule::BusPermits), 10000);
     simulator.clearFrames();
     QTest::qWait(500);
     QVERIFY(simulator.frames().isEmpty());

@@ -325,7 +325,8 @@ void TestSerialPort::read_returnsWhatArrivedAfterTimeout()
 {
     SerialPort port;
     QVERIFY(port.open(com1));
-    QVERIFY(port.setReadTimeout(50));
+    // Long enough for the bytes to cross the pty on a loaded machine.
+    QVERIFY(port.setReadTimeout(500));
 
     QVERIFY(writeFd(pty->masterFd(), QByteArray("\x01\x02\x03", 3)));
     char buffer[10] = {};

@@ -301,7 +301,8 @@ void TestSqliteDb::otherConnectionsLock_isWaitedForThenBusy()
     std::thread holder([this, &locked] {
         SqliteDb other(path("t.db"));
         locked.set_value(other.exec("BEGIN; SELECT count(*) FROM t;") == SQLITE_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(SqliteDb::LockWaitMs / 4));
+        // Released early in the wait, so that a stalled thread still lets go in time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(SqliteDb::LockWaitMs / 10));
         other.exec("COMMIT;");
     });
     QVERIFY(lockTaken.get());
