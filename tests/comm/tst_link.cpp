@@ -94,6 +94,8 @@ private slots:
     void portSetting_waitsForAnotherLinksTransaction();
     void portSetting_busTakenPastLockTimeout_leavesPortAsItIs_data();
     void portSetting_busTakenPastLockTimeout_leavesPortAsItIs();
+    void waitBusFree_endsWithTheTransactionAtMostTheLockTime_data();
+    void waitBusFree_endsWithTheTransactionAtMostTheLockTime();
     void refusedWriteStillFreesBus();
     void hungUpPort_missedAtOnceUntilTheRelinkedLineAnswers();
     void slaveModeSendsNothing();
@@ -465,6 +467,43 @@ void TestLink::portSetting_busTakenPastLockTimeout_leavesPortAsItIs()
                                                  "настройки порта не изменены\n")),
              qPrintable(diagnostics));
     settle({&holder, &setter});
+}
+
+void TestLink::waitBusFree_endsWithTheTransactionAtMostTheLockTime_data()
+{
+    QTest::addColumn<bool>("endlessStream");
+    QTest::newRow("late reply within the lock time") << false;
+    QTest::newRow("reply stream past the lock time") << true;
+}
+
+// Another link's transaction is on the bus: the wait ends when it has ended, or gives
+// up at the lock time while it goes on.
+void TestLink::waitBusFree_endsWithTheTransactionAtMostTheLockTime()
+{
+    QFETCH(bool, endlessStream);
+    if (endlessStream) {
+        // The collection runs for a second, the bus lock time is 140 ms.
+        com1->simulator().setStreamMs(1500);
+        com1->simulator().injectFault(Fault::EndlessStream);
+        QVERIFY(com1->port()->setReadTimeout(SimulatedPort::ProductReadTimeoutMs));
+    } else {
+        com1->simulator().setLateReplyMs(SimulatedPort::RoomyReadTimeoutMs / 3);
+        com1->simulator().injectFault(Fault::LateReply);
+    }
+    ZELK21Link holder(com1->port());
+    ZELK21Link waiter(com1->port());
+    std::atomic<bool> transactionEnded{false};
+    // Direct: noted in the holder's thread before its transaction frees the bus.
+    connect(&holder, &ZELK21Link::replyPacketReceived, &holder, [&] { transactionEnded = true; },
+            Qt::DirectConnection);
+
+    QCOMPARE(holder.sendCommandPacket(request(ZELK21DestAddressPacket::Time, 0x40, 0)), qint8(1));
+    QCOMPARE(waiter.waitBusFree(), !endlessStream);
+
+    QCOMPARE(bool(transactionEnded), !endlessStream);
+    if (!endlessStream)
+        QCOMPARE(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits);
+    settle({&holder, &waiter});
 }
 
 void TestLink::refusedWriteStillFreesBus()
