@@ -105,7 +105,7 @@ public:
     // Twice the read time-out, held at the largest lock time there is: a plain 16-bit
     // cast of a long time-out would wrap to a lock time far shorter than the reply.
     static quint16 lockTimeFor(int readTimeoutMs);
-    // Default wait of `waitStopped`: four times the read time-out at construction.
+    // Longest wait of `waitStopped`: four times the read time-out at construction.
     static quint16 stopTimeout;
     // Cap on one reply collection.
     static quint32 replyTimeout;
