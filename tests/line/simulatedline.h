@@ -67,6 +67,17 @@ inline int taskRowCount()
     return column("data.db", "SELECT uploaded_weight FROM Task;").size();
 }
 
+// The doser's shift total as the weight history keeps it, in the doser's raw steps: the
+// baseline from which the panel counts rises into rows; -1 before it has taken one. The
+// first shift weight the panel hears of is a baseline, not a rise, and an answer missed
+// on a busy machine makes that a later one: a test that raises the shift weight waits
+// for the baseline first.
+inline double keptShiftTotal()
+{
+    const QStringList totals = column("data.db", "SELECT shift_total FROM ShiftTotal;");
+    return totals.isEmpty() ? -1 : totals.first().toDouble();
+}
+
 // The panel on COM1 of a fresh prefix with its system drive, wired to a simulated
 // K730. `beforeStart` runs in the prefix before the controller and the window start.
 // By default the window is started as the program entry starts it, and every box the

@@ -184,13 +184,15 @@ private slots:
     {
         SimulatedLine line;
         QVERIFY(line.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(keptShiftTotal(), 0.0, SlowMs);
         line.simulator.setValue(Doser, 0x00, 3, raw(4000));
         QTRY_COMPARE_WITH_TIMEOUT(taskRowCount(), 1, SlowMs);
         line.window.reset();
         line.simulator.setValue(Doser, 0x00, 3, raw(1000));
         line.restart();
         QVERIFY(line.settle());
-        QTest::qWait(500);
+        // A row would be written with the total it reached, in the same transaction.
+        QTRY_COMPARE_WITH_TIMEOUT(keptShiftTotal(), 1000.0, SlowMs);
         QCOMPARE(taskRowCount(), 1);
         line.simulator.setValue(Doser, 0x00, 3, raw(2500));
         QTRY_COMPARE_WITH_TIMEOUT(taskRowCount(), 2, SlowMs);

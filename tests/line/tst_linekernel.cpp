@@ -53,35 +53,56 @@ class TestLineKernel : public QObject
 private slots:
     // The first frame reads the weight; its answer brings the connection, whose full
     // read of every parameter runs before the pass goes on with the shift weight; then
-    // the passes alternate with and without a read of the rotating list.
+    // the passes alternate with and without a read of the rotating list. A first answer
+    // that comes late is missed: the passes go on until one answer brings the
+    // connection, so the full read comes in later by as many frames as were missed.
     void startUpOrder()
     {
         SimulatedLine line;
         QVERIFY(line.started);
         QVERIFY(line.startupBoxes.isEmpty());
+        QSignalSpy missed(line.doser(), &ZELK21Device::hasGotNoAnswer);
         std::set<std::pair<int, int>> fullRead;
         for (const Command *command : qAsConst(line.doser()->commands)) {
             if (command->readOnFullUpdate && command->enabled)
                 fullRead.insert({command->code, command->param});
         }
-        QVERIFY(int(fullRead.size()) > 50);
-        QVERIFY(QTest::qWaitFor([&] { return line.frameCount() > int(fullRead.size()) + 8; }, SlowMs));
-        const QList<Frame> frames = line.frames();
-        QCOMPARE(frames.first().code, 0x00);
-        QCOMPARE(frames.first().param, 0);
-        std::set<std::pair<int, int>> sent;
-        for (int i = 1; i <= int(fullRead.size()); ++i) {
-            QVERIFY(!frames.at(i).write);
-            sent.insert({frames.at(i).code, frames.at(i).param});
-        }
-        QVERIFY(sent == fullRead);
+        const int count = int(fullRead.size());
+        QVERIFY(count > 50);
+        // Where the frames read exactly the full read's parameters, -1 if nowhere.
+        const auto fullReadAt = [&](const QList<Frame> &frames) {
+            for (int start = 1; start + count <= frames.size(); ++start) {
+                std::set<std::pair<int, int>> sent;
+                for (int i = start; i < start + count && !frames.at(i).write; ++i)
+                    sent.insert({frames.at(i).code, frames.at(i).param});
+                if (sent == fullRead)
+                    return start;
+            }
+            return -1;
+        };
+        const QList<std::pair<int, int>> expected{{0x00, 0}, {0x00, 3}, {0x00, 0}, {0x00, 3}, {0x00, 2},
+                                                  {0x00, 0}, {0x00, 3}, {0x00, 0}, {0x00, 3}, {0x00, 5},
+                                                  {0x00, 0}, {0x00, 3}, {0x00, 0}, {0x00, 3}, {0x00, 6}};
+        QList<Frame> frames;
+        int start = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                frames = line.frames();
+                start = fullReadAt(frames);
+                return start > 0 && frames.size() >= count + int(expected.size());
+            },
+            SlowMs));
+        QVERIFY2(start <= 1 + missed.count(), qPrintable(QStringLiteral("full read from frame %1, %2 answers missed")
+                                                             .arg(start)
+                                                             .arg(missed.count())));
 
-        QList<std::pair<int, int>> after;
-        for (int i = int(fullRead.size()) + 1; i < frames.size() && after.size() < 8; ++i)
-            after.append({frames.at(i).code, frames.at(i).param});
-        const QList<std::pair<int, int>> expected{{0x00, 3}, {0x00, 0}, {0x00, 3}, {0x00, 2},
-                                                  {0x00, 0}, {0x00, 3}, {0x00, 0}, {0x00, 3}};
-        QCOMPARE(after, expected);
+        // The passes' own frames, the full read cut out.
+        QList<std::pair<int, int>> passes;
+        for (int i = 0; passes.size() < expected.size(); ++i) {
+            if (i < start || i >= start + count)
+                passes.append({frames.at(i).code, frames.at(i).param});
+        }
+        QCOMPARE(passes, expected);
         QCOMPARE(logLines(), QStringList{QStringLiteral("оператор вошел в систему")});
     }
 
@@ -209,6 +230,8 @@ private slots:
         QFETCH(double, productivity);
         QFETCH(double, period);
         QFETCH(QString, title);
+        QFETCH(QString, periodText);
+        QFETCH(QString, productivityText);
         SimulatedLine line;
         // Before the first pass, so that the start-up's full read finds them.
         line.simulator.setValue(Doser, 0x36, 0, raw(3));
@@ -221,12 +244,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(group->title(), title, SlowMs);
         auto *periodEdit = line.widget<LineEditEmbedded>("uploadPeriodLineEdit");
         auto *productivityEdit = line.widget<LineEditEmbedded>("productivityLineEdit");
+        // A value whose answer the full read missed comes with the rotating reads.
+        QTRY_COMPARE_WITH_TIMEOUT(periodEdit->text(), periodText, SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(productivityEdit->text(), productivityText, SlowMs);
         QTEST(line.widget<QFrame>("productivityOrPeriodFrame")->isVisible(), "shown");
         QTEST(periodEdit->isVisible(), "shown");
         QTEST(productivityEdit->isVisible(), "shown");
-        QTEST(periodEdit->text(), "periodText");
         QTEST(periodEdit->isEnabled(), "periodEnabled");
-        QTEST(productivityEdit->text(), "productivityText");
         QTEST(productivityEdit->isEnabled(), "productivityEnabled");
     }
 
@@ -373,6 +397,8 @@ private slots:
         line.press("startWork_1");
         QTRY_VERIFY_WITH_TIMEOUT(working->isVisible(), SlowMs);
         QTRY_VERIFY_WITH_TIMEOUT(!doseWeight->isEnabled(), SlowMs);
+        // Shown before the silence, even if the full read missed its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(doseWeight->text(), QStringLiteral("12.500"), SlowMs);
 
         line.simulator.setSilent(true);
         QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(QStringLiteral("дозатор 1: Нет связи")), SlowMs);
@@ -406,6 +432,7 @@ private slots:
         SimulatedLine line;
         QVERIFY(line.settle());
         const auto shiftKilograms = [&] { return line.simulated(0x00, 3) / 1000; };
+        QTRY_COMPARE_WITH_TIMEOUT(keptShiftTotal(), 0.0, SlowMs);
 
         line.press("startWork_1");
         QTRY_VERIFY_WITH_TIMEOUT(line.simulated(0x00, 2) >= 3, SlowMs * 2);
@@ -430,6 +457,7 @@ private slots:
         QCOMPARE(logLines().last(), QStringLiteral("дозатор 1: обнулены итоги за смену"));
         QTRY_COMPARE_WITH_TIMEOUT(line.simulated(0x00, 3), 0.0, SlowMs);
         QCOMPARE(line.simulated(0x00, 2), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(keptShiftTotal(), 0.0, SlowMs);
         const int rowsBefore = taskRowCount();
 
         line.press("startWork_1");
@@ -446,6 +474,7 @@ private slots:
     {
         SimulatedLine line;
         QVERIFY(line.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(keptShiftTotal(), 0.0, SlowMs);
         QWidget *service = openServiceDialog(line);
         QVERIFY(service);
 
@@ -617,6 +646,7 @@ private slots:
         line.simulator.setValue(Doser, 0x40, 0, raw(decimals));
         QVERIFY(line.settle());
         QTRY_COMPARE_WITH_TIMEOUT(line.doser()->weightDecimals(), decimals, SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(keptShiftTotal(), 0.0, SlowMs);
         QCOMPARE(taskRowCount(), 0);
         line.simulator.setValue(Doser, 0x00, 3, raw(rise));
         QTRY_COMPARE_WITH_TIMEOUT(taskRowCount(), 1, SlowMs);

@@ -167,7 +167,7 @@ private slots:
 
         write(QStringLiteral("плохая"));
         QVERIFY(boxes.boxes.isEmpty());
-        QTRY_COMPARE(boxes.texts(), QStringList{boxText});
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList{boxText}, SlowMs);
         write(QStringLiteral("хорошая"));
         QTest::qWait(2 * Line::HistoryRetryMs);
         QCOMPARE(boxes.texts(), QStringList{boxText});
