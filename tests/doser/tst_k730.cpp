@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -130,7 +131,8 @@ private slots:
     void languageChange_restoresFormTexts();
 
 private:
-    // One read of the doser's own, then the wait for its handling.
+    // One read of the doser's own, then the wait for its handling; false unless the
+    // controller's own answer came (a missed one changes nothing the tests look at).
     bool exchange(quint8 code, quint8 param = 0);
     template <class T = QWidget>
     T *child(const QString &name) const
@@ -142,8 +144,12 @@ private:
     }
     QList<ZELK21DataPacket> wire() const;
     QStringList writes() const;
-    // Enters `text` in a bound line edit and waits for the controller's confirmation.
+    // Enters `text` in a bound line edit and waits for the controller's confirmation;
+    // false when none came.
     bool enter(const char *edit, const QString &text);
+    // Waits for the handling of the request that `send` makes; true when it ended with
+    // the controller's own answer.
+    bool answered(const std::function<void()> &send);
 
     TestPrefix prefix;
     std::unique_ptr<SimulatedPort> com1;
@@ -171,11 +177,17 @@ void TestK730::cleanup()
     com1.reset();
 }
 
-bool TestK730::exchange(quint8 code, quint8 param)
+bool TestK730::answered(const std::function<void()> &send)
 {
     QSignalSpy handled(doser, &ZELK21Device::answerHandled);
-    doser->getDeviceData(code, param);
-    return handled.wait(3000);
+    QSignalSpy missed(doser, &ZELK21Device::hasGotNoAnswer);
+    send();
+    return handled.wait(3000) && missed.isEmpty();
+}
+
+bool TestK730::exchange(quint8 code, quint8 param)
+{
+    return answered([=] { doser->getDeviceData(code, param); });
 }
 
 QList<ZELK21DataPacket> TestK730::wire() const
@@ -197,9 +209,7 @@ QStringList TestK730::writes() const
 
 bool TestK730::enter(const char *edit, const QString &text)
 {
-    QSignalSpy handled(doser, &ZELK21Device::answerHandled);
-    child<LineEditEmbedded>(QString::fromLatin1(edit))->enterText(text);
-    return handled.wait(3000);
+    return answered([=] { child<LineEditEmbedded>(QString::fromLatin1(edit))->enterText(text); });
 }
 
 void TestK730::commandTable_listsAndSums()
@@ -542,9 +552,11 @@ void TestK730::noAnswer_changesNothing()
     for (const auto &[c, p] : {std::pair<quint8, quint8>{0x40, 0}, {0x41, 0}, {0x36, 0}, {0x34, 0}, {0x01, 1}})
         QVERIFY(exchange(c, p));
 
+    QSignalSpy handled(doser, &ZELK21Device::answerHandled);
     QSignalSpy missed(doser, &ZELK21Device::hasGotNoAnswer);
     com1->simulator().injectFault(K730Simulator::Fault::MissOne);
-    QVERIFY(exchange(quint8(code), quint8(param)));
+    doser->getDeviceData(quint8(code), quint8(param));
+    QVERIFY(handled.wait(3000));
     QCOMPARE(missed.size(), 1);
 
     QCOMPARE(doser->weightDecimals(), 2);

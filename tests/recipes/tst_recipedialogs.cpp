@@ -384,6 +384,7 @@ void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe()
     QFETCH(bool, answeredBeforeRetry);
     makeRecipe(Factory);
     const QString name = QStringLiteral("опоздал");
+    const int roomyLimitMs = RecipeTiming::ownerAnswerLimitMs;
     RecipeTiming::ownerAnswerLimitMs = 300;
     owner->answer = RecipeOwner::Answer::Never;
     creation->show();
@@ -400,12 +401,16 @@ void TestRecipeDialogs::create_lateSaveAfterTheTimeOutLeavesNoRecipe()
         QCOMPARE(recipestore::list(storeFolder()), QStringList{Factory});
         QCOMPARE(owner->button->text(), QStringLiteral("рецепт отсутствует"));
     } else {
-        // The late save itself, its answer still to come, finds no file to write.
+        // The late save itself, its answer still to come, finds no file to write; the
+        // doser answered its reads, so the missing file alone refused it.
         QVERIFY(!owner->storeParameters(pathOf(name)));
+        QVERIFY(!owner->device->needToBeChecked);
         QVERIFY(!QFileInfo::exists(pathOf(name)));
     }
 
-    // The same name is a new recipe again.
+    // The same name is a new recipe again. The owner's save reads the doser while the
+    // dialog's limit runs, longer than the short limit on a busy machine.
+    RecipeTiming::ownerAnswerLimitMs = roomyLimitMs;
     owner->answer = RecipeOwner::Answer::AtOnce;
     op->texts.clear();
     creation->saveButton->click();

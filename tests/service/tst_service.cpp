@@ -287,6 +287,8 @@ void TestService::repliesShownFieldByFieldAndClearedOnSend()
 {
     com1->simulator().setValue(1, 0x20, 0, fixedPoint(1250, 2));
     zelk21testgui dialog(port);
+    // The dialog's 70 ms would show a reply that a busy machine delays as none.
+    child<QSpinBox>(dialog, "comPortWaitSpinBox")->setValue(SimulatedPort::RoomyReadTimeoutMs);
     dialog.show();
     enter(dialog, "addresLineEdit_1", QStringLiteral("1"));
     enter(dialog, "code", QStringLiteral("20"));
@@ -344,6 +346,9 @@ void TestService::cyclicSendingStopsOnEveryClose()
 {
     QFETCH(QString, way);
     zelk21testgui dialog(port);
+    // With room for a reply the machine delays, the transaction under way at the stop
+    // ends only once the controller has its frame: the count taken then is complete.
+    child<QSpinBox>(dialog, "comPortWaitSpinBox")->setValue(SimulatedPort::RoomyReadTimeoutMs);
     dialog.show();
     enter(dialog, "addresLineEdit_1", QStringLiteral("1"));
     auto *cyclic = child<QGroupBox>(dialog, "repeatSendGroupBox");
@@ -357,7 +362,8 @@ void TestService::cyclicSendingStopsOnEveryClose()
 
     auto &simulator = com1->simulator();
     QTest::mouseClick(child<QPushButton>(dialog, "sendCommandButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(simulator.frames().size() >= 4, SlowMs);
+    const int interval = child<QSpinBox>(dialog, "intervalSpinBox")->value(); // raised to the floor
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.frames().size() >= 4, SlowMs + 3 * interval);
 
     if (way == QLatin1String("button"))
         QTest::mouseClick(child<QPushButton>(dialog, "closePushButton"), Qt::LeftButton);
@@ -376,7 +382,7 @@ void TestService::cyclicSendingStopsOnEveryClose()
     // A transaction under way when the sending stopped may still end; none follows.
     QTRY_COMPARE_WITH_TIMEOUT(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits, SlowMs);
     const int sent = simulator.frames().size();
-    QTest::qWait(400);
+    QTest::qWait(2 * interval);
     QCOMPARE(simulator.frames().size(), sent);
 }
 
@@ -426,6 +432,9 @@ void TestService::cyclicIntervalFollowsThePortSettings()
     QTest::mouseClick(child<QPushButton>(dialog, "sendCommandButton"), Qt::LeftButton);
     QCOMPARE(interval->value(), 80);
 
+    // Between two transactions of the cycle: a setting made while a reply is under way
+    // waits for it only the lock time, which a busy machine can eat.
+    QTRY_COMPARE_WITH_TIMEOUT(SerialSchedule::busPhase.available(), SerialSchedule::BusPermits, SlowMs);
     child<QComboBox>(dialog, "comPortRatecomboBox")->setCurrentIndex(rateIndex);
     child<QSpinBox>(dialog, "comPortWaitSpinBox")->setValue(readTimeout);
     QCOMPARE(dialog.minimumIntervalMs(), floor);

@@ -1,5 +1,6 @@
 #include "framedgroupbox.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ class FramedGroupBoxTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void emptyInsideIsNotDrawn_data();
     void emptyInsideIsNotDrawn();
     void fieldChangesLookAsInAPlainBox_data();
@@ -100,6 +102,12 @@ private slots:
     void fieldChangesSkipTheBoxOnly();
     void styleDrawingInsideIsNeverSkipped();
 };
+
+void FramedGroupBoxTest::initTestCase()
+{
+    // A blinking text cursor would put the clock into the screens compared: it stays on.
+    QApplication::setCursorFlashTime(0);
+}
 
 void FramedGroupBoxTest::emptyInsideIsNotDrawn_data()
 {
