@@ -9,24 +9,23 @@
 
 // A simulated controller (a command store unless another model is given) serving a
 // pseudo-terminal linked as COM1 of the current data prefix, and COM1 opened on it with
-// the given read time-out, keeping the frames it receives. The steps run in order and
+// a roomy read time-out, keeping the frames it receives. The steps run in order and
 // stop at the first that fails; `failedStep()` names it for the test's check. The port
 // goes before the simulator, so it never outlives its far end; a device using `port()`
 // has to be gone before this object is.
 //
-// The default read time-out gives a stalled thread of a loaded machine room, so that
+// That read time-out gives a stalled thread of a loaded machine room, so that
 // an answer is not missed where a test does not judge timing, and stays well inside
 // the second a device waits for an answer, so that a silence still ends as a missed
-// answer in time. A test that judges the read or lock time itself asks for the
-// product's time-out.
+// answer in time. A test that judges the read or lock time itself sets the product's
+// time-out on the port.
 class SimulatedPort
 {
 public:
     static constexpr int ProductReadTimeoutMs = 70;
     static constexpr int RoomyReadTimeoutMs = 500;
 
-    explicit SimulatedPort(K730Simulator::Model model = K730Simulator::Model::CommandStore,
-                           int readTimeoutMs = RoomyReadTimeoutMs)
+    explicit SimulatedPort(K730Simulator::Model model = K730Simulator::Model::CommandStore)
         : simulated(model)
     {
         // The bus tests look at what went over the wire.
@@ -44,7 +43,7 @@ public:
             failed = "COM1 did not open";
             return;
         }
-        if (!serial->setReadTimeout(readTimeoutMs))
+        if (!serial->setReadTimeout(RoomyReadTimeoutMs))
             failed = "COM1 refused the read time-out";
     }
     // Spelled out rather than left to the members' order: the port closes while the
