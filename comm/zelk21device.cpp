@@ -341,32 +341,50 @@ void ZELK21Device::updateAllInformation(bool force)
     stopPollTimer();
     answerArrived = true;
     noConnection = false;
-    for (Command *command : commandsInKeyOrder()) {
-        // One pass over what is pending before each request, not a wait: replies and
-        // ticks queued meanwhile run first.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!waitForAnswer(AnswerWaitMs) || noConnection) {
-            setDeviceNeedToBeChecked(true);
-            return;
-        }
-        if (!dynamic_cast<ZELK21Command *>(command)) {
-            writeDiagnostic(QStringLiteral("ZELK21Device::updateAllInformation dynamic_cast<const "
-                                           "ZELK21Command *> ZELK21command ERROR\n"));
-            answerArrived = true;
-            noConnection = false;
-            continue;
-        }
-        // A disabled command is never sent, so there would be no answer to wait for.
-        if (command->readOnFullUpdate && command->enabled) {
+    if (readEveryFullUpdateCommand())
+        switchToPollTimer();
+    else
+        setDeviceNeedToBeChecked(true);
+}
+
+bool ZELK21Device::readEveryFullUpdateCommand()
+{
+    bool missed = false;
+    const QMetaObject::Connection noAnswer =
+        connect(this, &ZELK21Device::hasGotNoAnswer, this, [&missed] { missed = true; });
+    const auto answered = [this, &missed](const Command *command) {
+        // A made-up reply stands for no value: the command is asked again, a bounded number
+        // of times, so that one or two lost answers leave no value at its default.
+        for (int attempt = 1; attempt <= FullUpdateAttempts; ++attempt) {
+            // One pass over what is pending before each request, not a wait: replies and
+            // ticks queued meanwhile run first.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            missed = false;
             answerArrived = false;
             noConnection = true;
             getDeviceData(command->code, command->param, 0, 0);
-        } else {
-            answerArrived = true;
-            noConnection = false;
+            if (!waitForAnswer(AnswerWaitMs) || noConnection)
+                return false;
+            if (!missed)
+                return true;
+        }
+        return false;
+    };
+    bool complete = true;
+    for (const Command *command : commandsInKeyOrder()) {
+        if (!dynamic_cast<const ZELK21Command *>(command)) {
+            writeDiagnostic(QStringLiteral("ZELK21Device::updateAllInformation dynamic_cast<const "
+                                           "ZELK21Command *> ZELK21command ERROR\n"));
+            continue;
+        }
+        // A disabled command is never sent, so there would be no answer to wait for.
+        if (command->readOnFullUpdate && command->enabled && !answered(command)) {
+            complete = false;
+            break;
         }
     }
-    switchToPollTimer();
+    disconnect(noAnswer);
+    return complete;
 }
 
 // ---- Device messages and status evaluation ----

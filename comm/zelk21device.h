@@ -54,8 +54,10 @@ public:
                                       int commandType, quint8 auxByte, QString description);
 
     // Reads every enabled command marked for the full update, one at a time, waiting at
-    // most AnswerWaitMs for each answer. Without `force` only while active and in check
-    // mode. A missing answer or a lost connection puts the device back in check mode.
+    // most AnswerWaitMs for each answer and asking again for an answer the controller
+    // missed, up to FullUpdateAttempts requests a command. Without `force` only while
+    // active and in check mode. An answer still missing, one that never came or a lost
+    // connection ends the update and puts the device back in check mode.
     void updateAllInformation(bool force);
     // Why `text` would not be written with the table's command (code, param): empty when
     // it would. The same checks as `setDeviceData`, for callers that must tell the
@@ -89,6 +91,9 @@ public:
     static bool noTimePrefix;
     // Longest wait for the answer to one request of the full update or the recipe load.
     static constexpr int AnswerWaitMs = 1000;
+    // Requests for one command of the full update while its answers are missed: two lost
+    // answers in a row still bring the controller's value.
+    static constexpr int FullUpdateAttempts = 3;
     static constexpr int RecipeColumnCount = ZELK21DataPacket::FrameSize;
     // The recipe table's columns, one per frame byte.
     static const char *const recipeColumns[RecipeColumnCount];
@@ -165,6 +170,8 @@ protected:
     // Processes events other than user input until a reply has been handled or `ms`
     // have passed; true when the answer arrived.
     bool waitForAnswer(int ms);
+    // The full update's requests; false when it ended without every answer.
+    bool readEveryFullUpdateCommand();
 
 private:
     // Woken by every handled reply; the full update's and the recipe load's waits, which

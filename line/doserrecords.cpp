@@ -40,6 +40,11 @@ ShiftStep takeShiftStep(DoserInfo &info)
         return step;
     }
     step.rise = info.shiftWeight - info.recordedShiftWeight;
+    if (step.rise > 0 && !(info.unitKnown && info.weightDecimalsKnown)) {
+        step.rise = 0;
+        step.kept = true;
+        return step;
+    }
     info.recordedShiftWeight = info.shiftWeight;
     return step;
 }
@@ -55,6 +60,7 @@ void storeAnswer(DoserInfo &info, int code, int param, const QString &text)
         case 3:
             info.shiftWeight = number(true);
             info.shiftWeightKnown = true;
+            ++info.shiftWeightAnswers;
             break;
         case 5: info.totalDoseCount = number(true); break;
         case 6: info.totalWeight = number(true); break;
@@ -69,9 +75,16 @@ void storeAnswer(DoserInfo &info, int code, int param, const QString &text)
     case 0x3C: info.mode = text.toInt(); break;
     case 0x3D: info.productivityControl = text.toInt(); break;
     case 0x3F: info.downloadTemp = text.toInt(); break;
+    case 0x40:
+        // The doser keeps its decimals when it answers a count it cannot use.
+        if (param == 0 && text.toInt() >= 0 && text.toInt() <= 3)
+            info.weightDecimalsKnown = true;
+        break;
     case 0x41:
-        if (param == 0)
+        if (param == 0) {
             info.unit = text.toInt();
+            info.unitKnown = true;
+        }
         break;
     case 0x50: info.uploadTime = number(true); break;
     case 0x58: info.uploadPeriod = number(true); break;

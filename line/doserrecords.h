@@ -34,6 +34,10 @@ struct DoserInfo
     int lastErrorNumber = 0;
     QString tableName;
     int unit = 0; // 0 grams, 1 kilograms, 2 tonnes
+    // The doser has answered its weight unit, and its weight decimals, since its
+    // connection came: until both are, a shift weight cannot be put in kilograms.
+    bool unitKnown = false;
+    bool weightDecimalsKnown = false;
     double doseWeight = 0;
     double doseFault = 0;
     double productivity = 0;
@@ -43,6 +47,8 @@ struct DoserInfo
     double weightInHopper = 0;
     double shiftWeight = 0; // raw count of weight steps
     bool shiftWeightKnown = false; // the doser has answered its shift weight
+    // The doser's answers to its shift weight, counted: a read that adds none was missed.
+    unsigned shiftWeightAnswers = 0;
     // The shift weight the weight history was last brought up to; kept by the history
     // across restarts. Meaningful once `shiftWeightRecorded` is set.
     double recordedShiftWeight = 0;
@@ -62,6 +68,7 @@ struct ShiftStep
 {
     double rise = 0;         // raw weight steps unloaded since the recorded total; 0 for none
     bool totalMoved = false; // the recorded total moved without a row
+    bool kept = false;       // a rise waits for the doser's unit and weight decimals
 };
 
 // Moves the recorded shift weight on to the doser's answer. The weight unloaded while
@@ -69,14 +76,17 @@ struct ShiftStep
 // recorded total is one row however long ago that was. A total below the recorded one
 // means the shift was reset meanwhile: it becomes the new recorded total, without a
 // row, as does the first total of a doser that has none recorded. Nothing happens
-// before the doser has answered its shift weight.
+// before the doser has answered its shift weight. A rise is kept, the recorded total
+// staying where it is, while the doser's unit or weight decimals are not known: a row
+// in a guessed scale would be 10 or 1000 times off.
 ShiftStep takeShiftStep(DoserInfo &info);
 
 // Stores the doser's answer to the read (code, param) in its record: a number's text
 // as a number, unparsable text counting as 0 and a negative count, weight, period or
 // productivity stored as 0 (the weight in the hopper may be negative); a coded value's
-// text as its code. The answer to the shift weight also marks it as known. An answer to
-// any other read leaves the record as it is.
+// text as its code. The answers to the shift weight, the weight unit and the weight
+// decimals also mark them as known (decimals only as a count from 0 to 3, the ones a
+// value can carry). An answer to any other read leaves the record as it is.
 void storeAnswer(DoserInfo &info, int code, int param, const QString &text);
 
 // The weight a rise of the shift weight by `rise` raw weight steps stands for, in

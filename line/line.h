@@ -7,6 +7,7 @@
 #include "serialport.h"
 #include "wait.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +59,9 @@ public:
 
     // How often the rows that a history database did not take are tried again.
     static constexpr int HistoryRetryMs = 1000;
+    // How long a doser whose full read ended incomplete, while it still answers, waits
+    // for the next one.
+    static constexpr int FullReadRetryMs = 5000;
 
     // Append one row, dated by one clock reading, to the event log or the weight
     // history. A row the file does not take is kept, in order, and written when the
@@ -185,12 +189,15 @@ private:
     // The doser's weight decimals; `otherwise` for a doser that does not report them.
     static int weightDecimalsOf(ZELK21Device *doser, int otherwise);
     // Writes the rise of the doser's shift weight since the last row to the weight
-    // history, or keeps a new recorded total where the shift weight fell.
-    void recordShiftRise(int doserIndex, int decimals);
+    // history, or keeps a new recorded total where the shift weight fell. False when a
+    // rise waits for the doser's unit and weight decimals.
+    bool recordShiftRise(int doserIndex, int decimals);
     // Takes each doser's recorded shift total from the weight history, so that a start
     // counts on from the last row of the run before.
     void loadRecordedShiftTotals();
-    void recordShiftBeforeReset(ZELK21Device *doser);
+    // Reads the doser's shift weight and records its rise; false when the read was
+    // missed or the rise is kept, so that the shift reset must wait.
+    bool recordShiftBeforeReset(ZELK21Device *doser);
     void answerArrived();
 
     // Declared first so that it is destroyed last, after every device that uses it.
@@ -239,4 +246,6 @@ private:
     int rotatingReadIndex = 0;
     // The answer waits under way, which may nest: an answer ends all of them.
     platform::EventWait answerWaits;
+    // Started when a doser's full read ended incomplete without a lost connection.
+    QElapsedTimer incompleteFullRead[DOSER_COUNT];
 };

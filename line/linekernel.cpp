@@ -53,8 +53,12 @@ void Line::processUserWriteCommands()
             ++next;
             continue;
         }
-        if (command.m_code == 0x00 && command.m_param == 3)
-            recordShiftBeforeReset(command.m_pDevice);
+        if (command.m_code == 0x00 && command.m_param == 3 && !recordShiftBeforeReset(command.m_pDevice)) {
+            // The reset would zero a rise that is not recorded: it waits in its place and
+            // is tried again in a later pass.
+            ++next;
+            continue;
+        }
         sendUserWriteCommand(command.m_pDevice, command.m_code, command.m_param, command.m_data.toDouble(),
                              command.m_pointCount, false);
         // Only appends happen during the wait, so the command is still at `next`.
@@ -62,15 +66,18 @@ void Line::processUserWriteCommands()
     }
 }
 
-void Line::recordShiftBeforeReset(ZELK21Device *doser)
+bool Line::recordShiftBeforeReset(ZELK21Device *doser)
 {
     // The reset zeroes the shift weight: what the doser unloaded since the last read
-    // goes into the weight history first.
+    // goes into the weight history first, from the doser's own answer.
     const int index = dosers.indexOf(doser);
     if (index < 0)
-        return;
+        return true;
+    const unsigned answersBefore = doserInfo[index].shiftWeightAnswers;
     sendSystemReadCommand(doser, 0x00, 3, false);
-    recordShiftRise(index, weightDecimalsOf(doser, 0));
+    if (doserInfo[index].shiftWeightAnswers == answersBefore)
+        return false;
+    return recordShiftRise(index, weightDecimalsOf(doser, 0));
 }
 
 void Line::processSystemReadCommands()
@@ -110,20 +117,21 @@ int Line::weightDecimalsOf(ZELK21Device *doser, int otherwise)
     return k730 ? k730->weightDecimals() : otherwise;
 }
 
-void Line::recordShiftRise(int doserIndex, int decimals)
+bool Line::recordShiftRise(int doserIndex, int decimals)
 {
     DoserInfo &info = doserInfo[doserIndex];
     const ShiftStep step = takeShiftStep(info);
     // Most passes bring nothing to record.
     if (step.rise <= 0 && !step.totalMoved)
-        return;
+        return !step.kept;
     const QString name = dosers.at(doserIndex)->getDeviceName();
     if (step.rise <= 0) {
         reportHistoryWrite(weightHistory, weightHistory.keepShiftTotal(name, info.recordedShiftWeight));
-        return;
+        return true;
     }
     const QString rise = weightText(shiftRiseKilograms(step.rise, decimals, info.unit));
     reportHistoryWrite(weightHistory, weightHistory.appendRise(name, rise, info.recordedShiftWeight));
+    return true;
 }
 
 void Line::addCommandToQueue(ZELK21Device *device, int code, int param, const QString &data, int pointCount,

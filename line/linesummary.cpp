@@ -8,6 +8,7 @@
 #include "zelk21device.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,8 +60,14 @@ void Line::hasK730ConnectionErrorMes(QString text, int address0, int address1, i
 {
     Q_UNUSED(text)
     const int index = doserIndexOf(address0, address1, address2, address3);
-    if (index >= 0)
-        doserInfo[index].silent = true;
+    if (index < 0)
+        return;
+    DoserInfo &info = doserInfo[index];
+    info.silent = true;
+    // The doser may come back with another unit or decimals: weight rows wait for its
+    // answers after the connection came again.
+    info.unitKnown = false;
+    info.weightDecimalsKnown = false;
 }
 
 void Line::hasK730ErrorMes(qint32 error, QString text, int address0, int address1, int address2, int address3)
@@ -115,12 +122,21 @@ void Line::hasK730ConnectionOkMes(QString text, int address0, int address1, int 
     ZELK21Device *doser = dosers.at(index);
     if (!doser->needToBeChecked)
         return;
+    // A doser that answers, yet left its full read incomplete, is read again only after
+    // a while: a read at each of its answers would hold the kernel and the box for good.
+    QElapsedTimer &incomplete = incompleteFullRead[index];
+    if (incomplete.isValid() && !incomplete.hasExpired(FullReadRetryMs))
+        return;
     progressLabel->setText(QStringLiteral("опрос параметров: %1").arg(doser->getDeviceName()));
     progressBar->hide();
     progressDialog->show();
     doser->updateAllInformation(false);
     progressDialog->hide();
     progressBar->show();
+    if (doser->needToBeChecked && !doserInfo[index].silent)
+        incomplete.start();
+    else
+        incomplete.invalidate(); // complete, or the connection was lost: read when it comes
     showDoserMessage(doser, text);
 }
 

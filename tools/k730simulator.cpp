@@ -188,6 +188,12 @@ void K730Simulator::injectFault(Fault fault, int count)
         faults.push_back(fault);
 }
 
+void K730Simulator::missAnswers(quint8 code, quint8 index, int count)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    missedAnswers[quint16(code << 8 | index)] = count;
+}
+
 void K730Simulator::setSilent(bool on)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -287,6 +293,16 @@ void K730Simulator::serve()
     }
 }
 
+bool K730Simulator::takeMissedAnswer(const ZELK21DataPacket &request)
+{
+    const auto missed = missedAnswers.find(quint16(request.code << 8 | request.index));
+    if (missed == missedAnswers.end())
+        return false;
+    if (--missed->second <= 0)
+        missedAnswers.erase(missed);
+    return true;
+}
+
 bool K730Simulator::takeFault(Fault &fault)
 {
     if (faults.empty())
@@ -324,7 +340,7 @@ void K730Simulator::handleFrame(const QByteArray &frame, quint64 firstByteNs)
         }
         if (haveFault && fault == Fault::LateReply)
             delayMs = lateReplyMs;
-        drop = drop || silent || (haveFault && fault == Fault::MissOne);
+        drop = drop || silent || (haveFault && fault == Fault::MissOne) || takeMissedAnswer(request);
 
         const quint8 address = request.address.address0;
         const auto device = devices.find(address);

@@ -93,6 +93,9 @@ public:
 
     // Queues a fault for the next `count` requests.
     void injectFault(Fault fault, int count = 1);
+    // Leaves the next `count` requests for the command (code, index) unanswered, whatever
+    // other requests come between: a line that loses that one answer again and again.
+    void missAnswers(quint8 code, quint8 index, int count);
     // While silent, no request is answered.
     void setSilent(bool silent);
     // While set, every request that would be answered gets garbage instead, as a line at
@@ -144,6 +147,8 @@ private:
     void sleepUntilNs(quint64 ns);
     quint64 byteTimeNs() const;
     bool takeFault(Fault &fault);
+    // Whether the request's answer is one that missAnswers left out; counts it. Under `lock`.
+    bool takeMissedAnswer(const ZELK21DataPacket &request);
 
     PseudoTerminal terminal;
     std::thread worker;
@@ -155,6 +160,7 @@ private:
     std::map<quint8, Device> devices;
     int cycleMs = K730Doser::DefaultCycleMs;
     std::deque<Fault> faults;
+    std::map<quint16, int> missedAnswers; // command key: requests still to leave unanswered
     RandomFaults randomFaults;
     std::mt19937 random;
     QList<QByteArray> received;

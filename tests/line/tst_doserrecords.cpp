@@ -17,6 +17,7 @@ class TestDoserRecords : public QObject
                 {QStringLiteral("shiftDoseCount"), i.shiftDoseCount},
                 {QStringLiteral("shiftWeight"), i.shiftWeight},
                 {QStringLiteral("shiftWeightKnown"), double(i.shiftWeightKnown)},
+                {QStringLiteral("shiftWeightAnswers"), double(i.shiftWeightAnswers)},
                 {QStringLiteral("totalDoseCount"), i.totalDoseCount},
                 {QStringLiteral("totalWeight"), i.totalWeight},
                 {QStringLiteral("measuredProductivity"), i.measuredProductivity},
@@ -28,6 +29,8 @@ class TestDoserRecords : public QObject
                 {QStringLiteral("productivityControl"), double(i.productivityControl)},
                 {QStringLiteral("downloadTemp"), double(i.downloadTemp)},
                 {QStringLiteral("unit"), double(i.unit)},
+                {QStringLiteral("unitKnown"), double(i.unitKnown)},
+                {QStringLiteral("weightDecimalsKnown"), double(i.weightDecimalsKnown)},
                 {QStringLiteral("uploadTime"), i.uploadTime},
                 {QStringLiteral("uploadPeriod"), i.uploadPeriod}};
     }
@@ -118,6 +121,10 @@ private slots:
         row("productivity control", 0x3D, 0, "1", "productivityControl", 1);
         row("download temp", 0x3F, 0, "16", "downloadTemp", 16);
         row("unit", 0x41, 0, "2", "unit", 2);
+        row("weight decimals", 0x40, 0, "2", "weightDecimalsKnown", 1);
+        row("weight decimals of none", 0x40, 0, "0", "weightDecimalsKnown", 1);
+        row("weight decimals beyond a value's", 0x40, 0, "4", "", 0);
+        row("decimals of another parameter", 0x40, 1, "2", "", 0);
         row("upload time", 0x50, 0, "1.75", "uploadTime", 1.75);
         row("upload period", 0x58, 0, "30", "uploadPeriod", 30);
         row("unit of another parameter", 0x41, 1, "2", "", 0);
@@ -136,8 +143,13 @@ private slots:
         QVERIFY(field.isEmpty() || expected.contains(field));
         if (!field.isEmpty())
             expected[field] = value;
-        if (field == QLatin1String("shiftWeight"))
-            expected[QStringLiteral("shiftWeightKnown")] = 1; // its answer makes it known
+        // Its answer makes it known.
+        if (field == QLatin1String("shiftWeight")) {
+            expected[QStringLiteral("shiftWeightKnown")] = 1;
+            expected[QStringLiteral("shiftWeightAnswers")] = 1;
+        }
+        if (field == QLatin1String("unit"))
+            expected[QStringLiteral("unitKnown")] = 1;
         DoserInfo info = before;
         storeAnswer(info, code, param, text);
         const QMap<QString, double> stored = values(info);
@@ -220,9 +232,12 @@ private slots:
 
     // The recorded shift weight against the doser's answer: a rise is one row however
     // long the doser was unheard; a fall (a shift reset) and the first total known move
-    // the recorded one without a row; nothing before the doser has answered.
+    // the recorded one without a row; nothing before the doser has answered; a rise
+    // waits, whole, until the doser's unit and weight decimals are known.
     void shiftSteps_data()
     {
+        QTest::addColumn<bool>("unitKnown");
+        QTest::addColumn<bool>("decimalsKnown");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<bool>("recorded");
         QTest::addColumn<double>("recordedTotal");
@@ -230,11 +245,23 @@ private slots:
         QTest::addColumn<double>("rise");
         QTest::addColumn<bool>("totalMoved");
         QTest::addColumn<double>("recordedAfter");
-        QTest::newRow("not answered yet") << false << true << 5000.0 << 0.0 << 0.0 << false << 5000.0;
-        QTest::newRow("first total known") << true << false << 0.0 << 4200.0 << 0.0 << true << 4200.0;
-        QTest::newRow("rise") << true << true << 5000.0 << 6500.0 << 1500.0 << false << 6500.0;
-        QTest::newRow("unchanged") << true << true << 5000.0 << 5000.0 << 0.0 << false << 5000.0;
-        QTest::newRow("shift reset") << true << true << 5000.0 << 300.0 << 0.0 << true << 300.0;
+        QTest::addColumn<bool>("kept");
+        const auto row = [](const char *name, bool unitKnown, bool decimalsKnown, bool answered, bool recorded,
+                            double recordedTotal, double total, double rise, bool totalMoved, double recordedAfter,
+                            bool kept) {
+            QTest::newRow(name) << unitKnown << decimalsKnown << answered << recorded << recordedTotal << total << rise
+                                << totalMoved << recordedAfter << kept;
+        };
+        row("not answered yet", true, true, false, true, 5000, 0, 0, false, 5000, false);
+        row("first total known", true, true, true, false, 0, 4200, 0, true, 4200, false);
+        row("rise", true, true, true, true, 5000, 6500, 1500, false, 6500, false);
+        row("unchanged", true, true, true, true, 5000, 5000, 0, false, 5000, false);
+        row("shift reset", true, true, true, true, 5000, 300, 0, true, 300, false);
+        row("rise, unit not known", false, true, true, true, 5000, 6500, 0, false, 5000, true);
+        row("rise, decimals not known", true, false, true, true, 5000, 6500, 0, false, 5000, true);
+        row("unchanged, scale not known", false, false, true, true, 5000, 5000, 0, false, 5000, false);
+        row("first total, scale not known", false, false, true, false, 0, 4200, 0, true, 4200, false);
+        row("shift reset, scale not known", false, false, true, true, 5000, 300, 0, true, 300, false);
     }
     void shiftSteps()
     {
@@ -243,6 +270,10 @@ private slots:
         QFETCH(double, recordedTotal);
         QFETCH(double, total);
         DoserInfo info;
+        QFETCH(bool, unitKnown);
+        QFETCH(bool, decimalsKnown);
+        info.unitKnown = unitKnown;
+        info.weightDecimalsKnown = decimalsKnown;
         info.shiftWeightKnown = answered;
         info.shiftWeightRecorded = recorded;
         info.recordedShiftWeight = recordedTotal;
@@ -251,6 +282,7 @@ private slots:
         QTEST(step.rise, "rise");
         QTEST(step.totalMoved, "totalMoved");
         QTEST(info.recordedShiftWeight, "recordedAfter");
+        QTEST(step.kept, "kept");
         QVERIFY(info.shiftWeightRecorded || !answered);
     }
 };
