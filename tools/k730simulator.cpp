@@ -191,7 +191,11 @@ void K730Simulator::injectFault(Fault fault, int count)
 void K730Simulator::missAnswers(quint8 code, quint8 index, int count)
 {
     std::lock_guard<std::mutex> guard(lock);
-    missedAnswers[quint16(code << 8 | index)] = count;
+    const quint16 key = quint16(code << 8 | index);
+    if (count > 0)
+        missedAnswers[key] = count;
+    else
+        missedAnswers.erase(key);
 }
 
 void K730Simulator::setSilent(bool on)

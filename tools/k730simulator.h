@@ -95,6 +95,7 @@ public:
     void injectFault(Fault fault, int count = 1);
     // Leaves the next `count` requests for the command (code, index) unanswered, whatever
     // other requests come between: a line that loses that one answer again and again.
+    // A count of 0 answers them again.
     void missAnswers(quint8 code, quint8 index, int count);
     // While silent, no request is answered.
     void setSilent(bool silent);

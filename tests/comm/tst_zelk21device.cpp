@@ -167,6 +167,8 @@ private slots:
     void noAnswer_eitherFormIsNoControllerData_data();
     void noAnswer_eitherFormIsNoControllerData();
     void fullUpdate_readsEveryEnabledFullUpdateCommand();
+    void fullUpdate_asksAgainForAMissedAnswer_data();
+    void fullUpdate_asksAgainForAMissedAnswer();
     void fullUpdate_stopsAtConnectionLoss();
     void deviceAddress_data();
     void deviceAddress();
@@ -773,15 +775,49 @@ void TestZelk21Device::fullUpdate_readsEveryEnabledFullUpdateCommand()
     device->updateAllInformation(false);
     QVERIFY(!device->needToBeChecked);
     QVERIFY(device->pollTimer.isActive());
-    QTRY_COMPARE(answers.size(), 3); // the last answer is not waited for
+    QCOMPARE(answers.size(), 3); // the last answer too is waited for
     QCOMPARE(com1->simulator().frames(), (QList<QByteArray>{requestFrame(0x40, 0, false),
                                                      requestFrame(0x40, 1, false),
                                                      requestFrame(0x41, 0, false)}));
 
     com1->simulator().clearFrames();
     device->updateAllInformation(true); // forced, whatever the mode
-    QTRY_COMPARE(answers.size(), 6);
+    QCOMPARE(answers.size(), 6);
     QCOMPARE(com1->simulator().frames().size(), 3);
+}
+
+void TestZelk21Device::fullUpdate_asksAgainForAMissedAnswer_data()
+{
+    QTest::addColumn<int>("missed");   // answers to (0x40, 0) the controller leaves out
+    QTest::addColumn<int>("requests"); // of (0x40, 0)
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("one missed") << 1 << 2 << true;
+    QTest::newRow("two missed") << 2 << 3 << true;
+    QTest::newRow("never answered") << 1000 << ZELK21Device::FullUpdateAttempts << false;
+}
+
+void TestZelk21Device::fullUpdate_asksAgainForAMissedAnswer()
+{
+    QFETCH(int, missed);
+    QFETCH(int, requests);
+    QFETCH(bool, complete);
+    device->command(0x10, 0)->readOnFullUpdate = false;
+    device->command(0x42, 0)->enabled = false;
+    device->setNoAnswerLimit(5); // the main window's: misses of one command stay below it
+    editBoundTo0x40Of12_5();
+    com1->simulator().missAnswers(0x40, 0, missed);
+
+    device->updateAllInformation(true);
+    QList<QByteArray> expected;
+    for (int i = 0; i < requests; ++i)
+        expected << requestFrame(0x40, 0, false);
+    if (complete)
+        expected << requestFrame(0x40, 1, false) << requestFrame(0x41, 0, false);
+    QCOMPARE(com1->simulator().frames(), expected);
+    QCOMPARE(device->needToBeChecked, !complete);
+    QCOMPARE(device->checkTimer.isActive(), !complete);
+    // The controller's value, not the made-up reply's.
+    QCOMPARE(device->command(0x40, 0)->currentValue, complete ? 12.5 : 0.0);
 }
 
 void TestZelk21Device::fullUpdate_stopsAtConnectionLoss()
@@ -789,7 +825,7 @@ void TestZelk21Device::fullUpdate_stopsAtConnectionLoss()
     device->setNoAnswerLimit(2);
     com1->simulator().setSilent(true);
     device->updateAllInformation(true);
-    // The first missed answer is passed over; the second is the lost connection.
+    // The first missed answer is asked again; the second is the lost connection.
     QCOMPARE(com1->simulator().frames().size(), 2);
     QVERIFY(device->needToBeChecked);
     QVERIFY(device->checkTimer.isActive());
