@@ -212,7 +212,7 @@ private slots:
         setUpController(line.simulator, Decimals);
         K730Simulator::RandomFaults loss;
         loss.dropRate = 0.1;
-        loss.seed = 7;
+        loss.seed = 9; // loses an answer of the unit in the start-up's full read
         line.simulator.setRandomFaults(loss);
         startUp(line);
         QVERIFY(line.settle());
