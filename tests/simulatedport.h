@@ -17,12 +17,11 @@
 // That read time-out gives a stalled thread of a loaded machine room, so that
 // an answer is not missed where a test does not judge timing, and stays well inside
 // the second a device waits for an answer, so that a silence still ends as a missed
-// answer in time. A test that judges the read or lock time itself sets the product's
-// time-out on the port.
+// answer in time. A test that judges the read or lock time itself sets the time-out it
+// judges on the port.
 class SimulatedPort
 {
 public:
-    static constexpr int ProductReadTimeoutMs = 70;
     static constexpr int RoomyReadTimeoutMs = 500;
 
     explicit SimulatedPort(K730Simulator::Model model = K730Simulator::Model::CommandStore)

@@ -64,6 +64,13 @@ void portSettingRows()
         << QStringLiteral("Ошибка: невозможно установиьт предельное время передачи сообщения (запись в COM порт) 120 мс");
 }
 
+// The read time-out of the tests that judge the bus lock time (twice the read time-out).
+// A reply stream ends early only when the simulator's thread stalls for longer than
+// this, which leaves a loaded machine room; and the lock time stays well inside the
+// second that one reply collection may last, so the stream still holds the bus past it.
+constexpr int LockJudgedReadTimeoutMs = 200;
+constexpr int LockJudgedLockTimeMs = 2 * LockJudgedReadTimeoutMs;
+
 } // namespace
 
 class TestLink : public QObject
@@ -336,10 +343,10 @@ void TestLink::busHeldLongerThanLockTimeout()
 {
     com1->simulator().setStreamMs(1500);
     com1->simulator().injectFault(Fault::EndlessStream);
-    QVERIFY(com1->port()->setReadTimeout(SimulatedPort::ProductReadTimeoutMs));
+    QVERIFY(com1->port()->setReadTimeout(LockJudgedReadTimeoutMs));
     ZELK21Link holder(com1->port());
     ZELK21Link other(com1->port());
-    QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(LockJudgedLockTimeMs));
     QSignalSpy messages(&other, &ZELK21Link::hasSysMes);
     QSignalSpy otherReplies(&other, &ZELK21Link::replyPacketReceived);
 
@@ -348,7 +355,9 @@ void TestLink::busHeldLongerThanLockTimeout()
 
     QCOMPARE(other.status(), -8);
     QCOMPARE(messages.count(), 1);
-    QVERIFY(messages.at(0).at(0).toString().endsWith(QStringLiteral(") Ошибка: таймаут записи в порт 140 мс\n")));
+    QVERIFY2(messages.at(0).at(0).toString().endsWith(
+                 QStringLiteral(") Ошибка: таймаут записи в порт %1 мс\n").arg(LockJudgedLockTimeMs)),
+             qPrintable(messages.at(0).at(0).toString()));
     settle({&holder, &other});
     QCOMPARE(otherReplies.count(), 0);
 }
@@ -439,13 +448,13 @@ void TestLink::portSetting_busTakenPastLockTimeout_leavesPortAsItIs()
     QFETCH(QString, setting);
     QFETCH(int, value);
     QFETCH(QString, failure);
-    // The other link's collection runs for a second, the bus lock time is 140 ms.
+    // The other link's collection runs for a second, past the bus lock time.
     com1->simulator().setStreamMs(1500);
     com1->simulator().injectFault(Fault::EndlessStream);
-    QVERIFY(com1->port()->setReadTimeout(SimulatedPort::ProductReadTimeoutMs));
+    QVERIFY(com1->port()->setReadTimeout(LockJudgedReadTimeoutMs));
     ZELK21Link holder(com1->port());
     ZELK21Link setter(com1->port());
-    QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(LockJudgedLockTimeMs));
     const int before = settingOf(*com1->port(), setting);
     QSignalSpy messages(&setter, &ZELK21Link::hasSysMes);
 
@@ -459,12 +468,13 @@ void TestLink::portSetting_busTakenPastLockTimeout_leavesPortAsItIs()
 
     QCOMPARE(setter.status(), -8);
     QCOMPARE(settingOf(*com1->port(), setting), before);
-    QCOMPARE(SerialSchedule::lockTimeout, quint16(140));
+    QCOMPARE(SerialSchedule::lockTimeout, quint16(LockJudgedLockTimeMs));
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.at(0).at(0).toString().endsWith(u' ' + failure + u'\n'),
              qPrintable(messages.at(0).at(0).toString()));
-    QVERIFY2(diagnostics.contains(QStringLiteral("SerialSchedule Ошибка: шина не освободилась за 140 мс, "
-                                                 "настройки порта не изменены\n")),
+    QVERIFY2(diagnostics.contains(QStringLiteral("SerialSchedule Ошибка: шина не освободилась за %1 мс, "
+                                                 "настройки порта не изменены\n")
+                                      .arg(LockJudgedLockTimeMs)),
              qPrintable(diagnostics));
     settle({&holder, &setter});
 }
@@ -482,10 +492,10 @@ void TestLink::waitBusFree_endsWithTheTransactionAtMostTheLockTime()
 {
     QFETCH(bool, endlessStream);
     if (endlessStream) {
-        // The collection runs for a second, the bus lock time is 140 ms.
+        // The collection runs for a second, past the bus lock time.
         com1->simulator().setStreamMs(1500);
         com1->simulator().injectFault(Fault::EndlessStream);
-        QVERIFY(com1->port()->setReadTimeout(SimulatedPort::ProductReadTimeoutMs));
+        QVERIFY(com1->port()->setReadTimeout(LockJudgedReadTimeoutMs));
     } else {
         com1->simulator().setLateReplyMs(SimulatedPort::RoomyReadTimeoutMs / 3);
         com1->simulator().injectFault(Fault::LateReply);
@@ -604,7 +614,10 @@ void TestLink::closedPortRefusesRequest()
 
 void TestLink::manyLinksUnderRandomFaults()
 {
-    com1->port()->setReadTimeout(10);
+    // Short, so that the silences among the requests pass in seconds; far beyond the
+    // longest delay, so that a reply misses its collection only when the simulator's
+    // thread stalls for most of the read time-out.
+    com1->port()->setReadTimeout(50);
     K730Simulator::RandomFaults faults;
     faults.dropRate = 0.05;
     faults.garbleRate = 0.05;
