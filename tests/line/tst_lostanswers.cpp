@@ -15,6 +15,9 @@
 namespace {
 
 constexpr double DoseKilograms = 10;
+// Bound of a wait for the full read that follows one left incomplete: its pause, then the
+// read itself, slow in the sanitizer build on a busy machine.
+constexpr int NextFullReadMs = Line::FullReadRetryMs + 2 * SlowMs;
 
 // The controller as a line that loses answers serves it: in kilograms, with `decimals`
 // weight and totals decimals, dosing 10 kg a dose.
@@ -151,7 +154,7 @@ private slots:
 
         line.simulator.startDosing(Doser);
         // The next read comes after the kernel's passes, not at its next answer.
-        QTRY_VERIFY_WITH_TIMEOUT(nthRead(line, 0x41, 0, attempts + 1) >= 0, SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(nthRead(line, 0x41, 0, attempts + 1) >= 0, NextFullReadMs);
         const int kernelReads = countOf(line, 0x00, 0, nthRead(line, 0x41, 0, attempts),
                                         nthRead(line, 0x41, 0, attempts + 1));
         QVERIFY2(kernelReads >= 5, qPrintable(QStringLiteral("%1 kernel reads between the full reads").arg(kernelReads)));
@@ -162,7 +165,7 @@ private slots:
         QCOMPARE(keptShiftTotal(), 0.0);
 
         line.simulator.missAnswers(0x41, 0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(taskRowCount() >= 1, SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(taskRowCount() >= 1, NextFullReadMs);
         QVERIFY(!line.doser()->needToBeChecked);
         QVERIFY(stopDosing(line));
         QString account;
@@ -215,6 +218,8 @@ private slots:
         loss.seed = 9; // loses an answer of the unit in the start-up's full read
         line.simulator.setRandomFaults(loss);
         startUp(line);
+        // A loss may leave a full read incomplete: the next one comes a while later.
+        QTRY_VERIFY_WITH_TIMEOUT(!line.doser()->needToBeChecked, 2 * NextFullReadMs);
         QVERIFY(line.settle());
         QTRY_COMPARE_WITH_TIMEOUT(keptShiftTotal(), 0.0, SlowMs);
 
