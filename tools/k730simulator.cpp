@@ -191,11 +191,10 @@ void K730Simulator::injectFault(Fault fault, int count)
 void K730Simulator::missAnswers(quint8 code, quint8 index, int count)
 {
     std::lock_guard<std::mutex> guard(lock);
-    const quint16 key = quint16(code << 8 | index);
     if (count > 0)
-        missedAnswers[key] = count;
+        missedAnswers[keyOf(code, index)] = count;
     else
-        missedAnswers.erase(key);
+        missedAnswers.erase(keyOf(code, index));
 }
 
 void K730Simulator::setSilent(bool on)
@@ -299,7 +298,7 @@ void K730Simulator::serve()
 
 bool K730Simulator::takeMissedAnswer(const ZELK21DataPacket &request)
 {
-    const auto missed = missedAnswers.find(quint16(request.code << 8 | request.index));
+    const auto missed = missedAnswers.find(keyOf(request.code, request.index));
     if (missed == missedAnswers.end())
         return false;
     if (--missed->second <= 0)

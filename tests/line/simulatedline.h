@@ -52,11 +52,17 @@ inline QStringList logLines()
     return column("log.db", "SELECT log_str FROM Log ORDER BY id;");
 }
 
+// The weight history's rows, their weights as written, oldest first.
+inline QStringList weightRows()
+{
+    return column("data.db", "SELECT uploaded_weight FROM Task ORDER BY id;");
+}
+
 // Kilograms recorded in the weight history from row `from` (0-based) on.
 inline double recordedKilograms(int from = 0)
 {
     double sum = 0;
-    const QStringList weights = column("data.db", "SELECT uploaded_weight FROM Task ORDER BY id;");
+    const QStringList weights = weightRows();
     for (int i = from; i < weights.size(); ++i)
         sum += weights.at(i).toDouble();
     return sum;

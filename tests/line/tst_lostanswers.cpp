@@ -46,7 +46,7 @@ double shiftKilograms(const SimulatedLine &line, int decimals)
 // lost, nothing in a wrong unit or scale.
 bool rowsAreWholeDoses(const SimulatedLine &line, int decimals, QString *account)
 {
-    const QStringList weights = column("data.db", "SELECT uploaded_weight FROM Task ORDER BY id;");
+    const QStringList weights = weightRows();
     *account = QStringLiteral("rows %1 of a shift of %2 kg").arg(weights.join(u' ')).arg(shiftKilograms(line, decimals));
     for (const QString &weight : weights) {
         const double doses = weight.toDouble() / DoseKilograms;
@@ -170,8 +170,7 @@ private slots:
         QVERIFY(stopDosing(line));
         QString account;
         QTRY_VERIFY2_WITH_TIMEOUT(rowsAreWholeDoses(line, Decimals, &account), qPrintable(account), SlowMs);
-        QVERIFY(column("data.db", "SELECT uploaded_weight FROM Task ORDER BY id;").first().toDouble()
-                >= 2 * DoseKilograms);
+        QVERIFY(weightRows().first().toDouble() >= 2 * DoseKilograms);
     }
 
     // The read of the shift weight before a shift reset missed: the reset waits in the
